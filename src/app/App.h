@@ -1,0 +1,6 @@
+#pragma once
+
+namespace app {
+// Parses the command line and runs the game; returns the process exit code.
+int RunApp(int argc, char** argv);
+}

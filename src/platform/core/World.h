@@ -1,0 +1,307 @@
+// The World owns everything that runs: objects, time, the scheduler, systems, single instances.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Routine.h"
+
+namespace engine {
+
+class SettingsStore;
+
+// A subsystem stepped by the frame loop (physics, input, tweens, animators, rendering...).
+class WorldSystem {
+public:
+    virtual ~WorldSystem() = default;
+    virtual void PhysicsStep(float fixedDeltaTime) {}  // step 3, after FixedUpdate
+    virtual void InputPhase() {}                       // step 4
+    virtual void TweenPhase(float deltaTime) {}        // step 7
+    virtual void AnimationPhase(float deltaTime) {}    // step 8, before LateUpdate
+    virtual void EndOfFrame() {}                       // step 9, after destroys
+    virtual void OnObjectDestroyed(GameObject* go) {}  // while the object still exists
+    virtual int order() const { return 0; }            // lower runs first within a phase
+};
+
+struct WorldOptions {
+    std::string saveFolder;  // settings store folder; empty: no settings store until set
+    std::string dataRoot;    // the folder holding Resources/
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world game code talks to (the latest one made, until it is destroyed).
+    static World* Current() { return current_; }
+    void MakeCurrent() { current_ = this; }
+
+    const WorldOptions& options() const { return options_; }
+    void set_saveFolder(const std::string& f);
+    void set_dataRoot(const std::string& d) { options_.dataRoot = d; }
+
+    // ---- frame loop ----
+    void Step(float dt);
+    std::function<void()> renderHook;  // set by the app; runs in step 8 after LateUpdate
+    void RunPendingStarts();
+
+    // ---- time ----
+    double time() const { return time_; }
+    double unscaledTime() const { return unscaledTime_; }
+    float deltaTime() const { return inFixedStep_ ? fixedDeltaTime : deltaTime_; }
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    uint64_t frameCount() const { return frameCount_; }
+    double fixedTime() const { return fixedTime_; }
+    bool inFixedStep() const { return inFixedStep_; }
+    float timeScale = 1.0f;
+    float fixedDeltaTime = 0.02f;
+    static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
+    static constexpr int kMaxFixedStepsPerFrame = 8;
+    static constexpr double kTimeTolerance = 1e-5;
+
+    // ---- objects ----
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    void FinishConstruction(GameObject* root);
+    void Destroy(Object* obj, float delay = 0.0f);
+    void DestroyImmediate(Object* obj);
+    void DestroyAll();
+    template <class T> T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    GameObject* Find(const std::string& name) const;  // active objects only
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+
+    // ---- application events ----
+    void SetApplicationPause(bool paused);
+    void ApplicationQuit();
+    void RequestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- systems, services and single instances ----
+    template <class T> T& GetSystem();
+    template <class T> T* FindSystem() const;
+    // Plain services created on first use and owned by the world (panel stack, event bus...).
+    template <class T> T& Service();
+    template <class T> bool HasService() const { return services_.count(typeid(T)) != 0; }
+    // Class-wide single instances (`_instance`, `Instance`): a weak slot per class.
+    template <class T> T* GetInstance() const {
+        auto it = instances_.find(typeid(T));
+        return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    template <class T> void SetInstance(T* p) { instances_[typeid(T)] = Ref<Object>(p); }
+    bool AnySingleInstanceAlive() const;
+    template <class T> bool& Flag(const char* name) { return flags_[std::string(typeid(T).name()) + name]; }
+
+    SettingsStore& settings();
+    bool hasSettings() const { return settings_ != nullptr; }
+
+    // ---- layers ----
+    int NameToLayer(const std::string& name) const;
+    std::string LayerToName(int layer) const;
+    void SetLayerName(int layer, const std::string& name);
+
+    // ---- scheduler (used by Component) ----
+    Coroutine StartRoutine(Component* owner, Routine&& r);
+    void StopRoutine(Component* owner, Coroutine c);
+    void StopRoutines(Component* owner);
+    size_t runningRoutines() const;
+    void AddInvoke(Component* owner, const std::string& method, float delay, float rate);
+    void CancelInvokes(Component* owner, const std::string* method);
+    bool HasInvoke(const Component* owner, const std::string* method) const;
+    void AddAsyncDelay(double seconds, std::coroutine_handle<> h);
+
+    // ---- used by GameObject/Component ----
+    GameObject* NewGameObject(const std::string& name, Transform* parent, bool constructing);
+    void OnComponentAttached(Component* c);
+    void SetComponentEnabled(Component* c, bool on);
+    void SetObjectActive(GameObject* go, bool on);
+    void Reparent(Transform* t, Transform* parent);
+    void MarkPersistent(GameObject* root);
+
+private:
+    struct RoutineEntry {
+        uint64_t id;
+        Ref<Component> owner;
+        Component* ownerRaw;
+        Routine::Handle handle;
+        bool running = false;
+        bool stopped = false;
+    };
+    struct InvokeEntry {
+        Ref<Component> owner;
+        const Component* ownerRaw;
+        std::string method;
+        double due;
+        float rate;  // < 0: once
+        bool cancelled = false;
+    };
+    struct AsyncEntry {
+        double due;
+        std::coroutine_handle<> handle;
+    };
+    struct DelayedDestroy {
+        double due;
+        Ref<Object> target;
+    };
+
+    void RunList(int which);
+    void CompactLists();
+    void Schedule(Component* c);
+    void Unschedule(Component* c);
+    void QueueStart(Component* c);
+    void CallAwake(Component* c);
+    void CallEnable(Component* c);
+    void CallDisable(Component* c);
+    void RefreshActive(GameObject* go, bool parentActive, std::vector<GameObject*>& became, std::vector<GameObject*>& lost);
+    void ActivateObjects(const std::vector<GameObject*>& objs);
+    void DeactivateObjects(const std::vector<GameObject*>& objs);
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void ReleaseComponent(Component* c);
+    void ProcessDestroys();
+    void RunRoutines();
+    void RunInvokes();
+    void RunAsync();
+    bool RoutineReady(const Routine::promise_type& p) const;
+    template <class T> void Collect(GameObject* go, bool includeInactive, std::vector<T*>& out, bool firstOnly) const;
+    void AddRoot(GameObject* go);
+    void RemoveRoot(GameObject* go);
+
+    static World* current_;
+    WorldOptions options_;
+
+    double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
+    float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+    double fixedAccumulator_ = 0;
+    uint64_t frameCount_ = 0;
+    bool inFixedStep_ = false;
+    bool quitRequested_ = false;
+
+    std::vector<GameObject*> roots_;
+    std::array<std::vector<Component*>, 3> lists_;  // Update, FixedUpdate, LateUpdate
+    bool listsDirty_ = false;
+    std::vector<Ref<Component>> pendingStarts_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::unique_ptr<Object>> graveyard_;  // freed after the destroy pass
+    bool destroying_ = false;
+
+    std::vector<RoutineEntry> routines_;
+    uint64_t nextRoutineId_ = 0;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<AsyncEntry> async_;
+
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+    std::vector<WorldSystem*> systemOrder_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    std::vector<std::type_index> serviceOrder_;
+    std::unordered_map<std::type_index, Ref<Object>> instances_;
+    std::unordered_map<std::string, bool> flags_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::array<std::string, 32> layerNames_;
+};
+
+// Time of the current world, read like the usual engine statics.
+struct Time {
+    static float deltaTime() { return World::Current()->deltaTime(); }
+    static float unscaledDeltaTime() { return World::Current()->unscaledDeltaTime(); }
+    static float time() { return (float)World::Current()->time(); }
+    static double timeAsDouble() { return World::Current()->time(); }
+    static float unscaledTime() { return (float)World::Current()->unscaledTime(); }
+    static float fixedDeltaTime() { return World::Current()->fixedDeltaTime; }
+    static float timeScale() { return World::Current()->timeScale; }
+    static void set_timeScale(float s) { World::Current()->timeScale = s; }
+    static uint64_t frameCount() { return World::Current()->frameCount(); }
+};
+
+struct LayerMask {
+    static int NameToLayer(const std::string& name) { return World::Current()->NameToLayer(name); }
+    static std::string LayerToName(int layer) { return World::Current()->LayerToName(layer); }
+    // Mask with the bits of the named layers.
+    static int GetMask(std::initializer_list<std::string> names);
+};
+
+// ---- templates ---------------------------------------------------------------------------
+
+template <class T>
+void World::Collect(GameObject* go, bool includeInactive, std::vector<T*>& out, bool firstOnly) const {
+    if (go->IsBeingDestroyed() || go->underConstruction()) return;
+    if (!includeInactive && !go->activeInHierarchy()) return;
+    for (auto& c : go->components()) {
+        if (auto* t = dynamic_cast<T*>(c.get())) {
+            out.push_back(t);
+            if (firstOnly) return;
+        }
+    }
+    for (Transform* ch : go->transform()->children()) {
+        Collect(ch->gameObject(), includeInactive, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (GameObject* r : roots_) {
+        Collect(r, includeInactive, out, true);
+        if (!out.empty()) return out.front();
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (GameObject* r : roots_) Collect(r, includeInactive, out, false);
+    return out;
+}
+
+template <class T>
+T& World::GetSystem() {
+    for (auto& [t, s] : systems_)
+        if (t == typeid(T)) return static_cast<T&>(*s);
+    auto sys = std::make_unique<T>(*this);
+    T& ref = *sys;
+    systems_.emplace_back(typeid(T), std::move(sys));
+    systemOrder_.push_back(&ref);
+    std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
+                     [](WorldSystem* a, WorldSystem* b) { return a->order() < b->order(); });
+    return ref;
+}
+
+template <class T>
+T* World::FindSystem() const {
+    for (auto& [t, s] : systems_)
+        if (t == typeid(T)) return static_cast<T*>(s.get());
+    return nullptr;
+}
+
+template <class T>
+T& World::Service() {
+    auto it = services_.find(typeid(T));
+    if (it != services_.end()) return *static_cast<T*>(it->second.get());
+    std::shared_ptr<T> s;
+    if constexpr (std::is_constructible_v<T, World&>) s = std::make_shared<T>(*this);
+    else s = std::make_shared<T>();
+    T& ref = *s;
+    services_.emplace(typeid(T), std::move(s));
+    serviceOrder_.push_back(typeid(T));
+    return ref;
+}
+
+// Finds in the current world.
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) { return World::Current()->FindObjectOfType<T>(includeInactive); }
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) { return World::Current()->FindObjectsOfType<T>(includeInactive); }
+
+}  // namespace engine
