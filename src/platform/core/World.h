@@ -104,6 +104,11 @@ public:
     SettingsStore& settings();
     bool hasSettings() const { return settings_ != nullptr; }
 
+    // ---- screen (pixels; the app sets it from the window, tests and headless runs keep the default) ----
+    int screenWidth = 720;
+    int screenHeight = 1280;
+    float screenDpi = 160.0f;
+
     // ---- layers ----
     int NameToLayer(const std::string& name) const;
     std::string LayerToName(int layer) const;
@@ -221,6 +226,12 @@ struct Time {
     static float timeScale() { return World::Current()->timeScale; }
     static void set_timeScale(float s) { World::Current()->timeScale = s; }
     static uint64_t frameCount() { return World::Current()->frameCount(); }
+};
+
+struct Screen {
+    static int width() { return World::Current()->screenWidth; }
+    static int height() { return World::Current()->screenHeight; }
+    static float dpi() { return World::Current()->screenDpi; }
 };
 
 struct LayerMask {
