@@ -1,0 +1,207 @@
+#include <string>
+#include <vector>
+
+#include "TestWorld.h"
+#include "platform/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_trace;
+
+// Records its lifecycle calls as "<object>.<Callback>".
+struct Probe : Component {
+    void Awake() override { g_trace.push_back(name() + ".Awake"); }
+    void OnEnable() override { g_trace.push_back(name() + ".OnEnable"); }
+    void Start() override { g_trace.push_back(name() + ".Start"); }
+    void Update() override { g_trace.push_back(name() + ".Update"); }
+    void FixedUpdate() override { g_trace.push_back(name() + ".FixedUpdate"); }
+    void OnDisable() override { g_trace.push_back(name() + ".OnDisable"); }
+    void OnDestroy() override { g_trace.push_back(name() + ".OnDestroy"); }
+};
+
+struct Panel : Component {};
+
+// Finds the panel in its own Start.
+struct Level : Component {
+    bool foundPanel = false;
+    void Start() override { foundPanel = FindObjectOfType<Panel>() != nullptr; }
+};
+
+// Makes the level first, then the panel, inside its Start.
+struct Manager : Component {
+    Level* level = nullptr;
+    void Start() override {
+        level = GameObject::Create("Level")->AddComponent<Level>();
+        GameObject::Create("Panel")->AddComponent<Panel>();
+    }
+};
+
+struct SpawnInUpdate : Component {
+    Probe* spawned = nullptr;
+    void Update() override {
+        if (!spawned) spawned = GameObject::Create("Spawned")->AddComponent<Probe>();
+    }
+};
+
+struct DestroysOther : Component {
+    Ref<GameObject> other;
+    void OnDestroy() override {
+        if (other) Destroy(other.get());
+    }
+};
+
+class LifecycleTest : public testing_support::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        g_trace.clear();
+    }
+    static size_t IndexOf(const std::string& s) {
+        for (size_t i = 0; i < g_trace.size(); ++i)
+            if (g_trace[i] == s) return i;
+        return SIZE_MAX;
+    }
+};
+
+TEST_F(LifecycleTest, TreeRunsEveryAwakeBeforeAnyOnEnable) {
+    GameObject* root = GameObject::CreateUnderConstruction("Root", nullptr);
+    root->AddComponent<Probe>();
+    GameObject* child = GameObject::CreateUnderConstruction("Child", root->transform());
+    child->AddComponent<Probe>();
+    EXPECT_TRUE(g_trace.empty()) << "nothing runs while the tree is built";
+    world->FinishConstruction(root);
+    std::vector<std::string> want{"Root.Awake", "Child.Awake", "Root.OnEnable", "Child.OnEnable"};
+    EXPECT_EQ(g_trace, want);
+}
+
+TEST_F(LifecycleTest, InactiveChildAwakesOnFirstActivation) {
+    GameObject* root = GameObject::CreateUnderConstruction("Root", nullptr);
+    GameObject* child = GameObject::CreateUnderConstruction("Child", root->transform());
+    child->AddComponent<Probe>();
+    child->SetActive(false);
+    world->FinishConstruction(root);
+    EXPECT_TRUE(g_trace.empty());
+    child->SetActive(true);
+    std::vector<std::string> want{"Child.Awake", "Child.OnEnable"};
+    EXPECT_EQ(g_trace, want);
+    child->SetActive(false);
+    child->SetActive(true);
+    EXPECT_EQ(g_trace.back(), "Child.OnEnable");
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "Child.Awake"), 1);
+}
+
+TEST_F(LifecycleTest, LevelMadeInStartFindsPanelMadeAfterIt) {
+    auto* m = GameObject::Create("GameManager")->AddComponent<Manager>();
+    StepFrames(1);
+    ASSERT_NE(m->level, nullptr);
+    EXPECT_TRUE(m->level->foundPanel);
+}
+
+TEST_F(LifecycleTest, ComponentMadeInUpdateStartsBeforeItsFirstFixedUpdate) {
+    auto* s = GameObject::Create("Spawner")->AddComponent<SpawnInUpdate>();
+    StepFrames(1);
+    ASSERT_NE(s->spawned, nullptr);
+    EXPECT_EQ(IndexOf("Spawned.Update"), SIZE_MAX) << "no Update in the frame it was made";
+    StepFrames(2, 0.02f);
+    size_t start = IndexOf("Spawned.Start"), fixed = IndexOf("Spawned.FixedUpdate");
+    ASSERT_NE(start, SIZE_MAX);
+    ASSERT_NE(fixed, SIZE_MAX);
+    EXPECT_LT(start, fixed);
+}
+
+TEST_F(LifecycleTest, DestroyedObjectAnswersUntilEndOfFrame) {
+    GameObject* go = GameObject::Create("Doomed");
+    go->AddComponent<Probe>();
+    Ref<GameObject> ref(go);
+    Ref<Probe> probe(go->GetComponent<Probe>());
+    Destroy(go);
+    EXPECT_TRUE(ref);
+    EXPECT_TRUE(go->IsBeingDestroyed());
+    EXPECT_EQ(world->FindObjectOfType<Probe>(), nullptr) << "objects being destroyed are skipped by queries";
+    EXPECT_EQ(go->GetComponent<Probe>(), probe.get());
+    StepFrames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(probe);
+    EXPECT_LT(IndexOf("Doomed.OnDisable"), IndexOf("Doomed.OnDestroy"));
+}
+
+TEST_F(LifecycleTest, DestroyRunsChildrenFirst) {
+    GameObject* root = GameObject::Create("Root");
+    root->AddComponent<Probe>();
+    GameObject::Create("Child", root->transform())->AddComponent<Probe>();
+    Destroy(root);
+    StepFrames(1);
+    EXPECT_LT(IndexOf("Child.OnDestroy"), IndexOf("Root.OnDestroy"));
+}
+
+TEST_F(LifecycleTest, DestroyRequestedInOnDestroyHappensInSamePass) {
+    GameObject* a = GameObject::Create("A");
+    GameObject* b = GameObject::Create("B");
+    a->AddComponent<DestroysOther>()->other = b;
+    Ref<GameObject> rb(b);
+    Destroy(a);
+    StepFrames(1);
+    EXPECT_FALSE(rb);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyUsesScaledTime) {
+    Ref<GameObject> go(GameObject::Create("Later"));
+    Destroy(go.get(), 1.0f);
+    StepFrames(59);
+    EXPECT_TRUE(go);
+    StepFrames(1);
+    EXPECT_FALSE(go);
+}
+
+TEST_F(LifecycleTest, DisabledComponentGetsNoUpdate) {
+    auto* p = GameObject::Create("P")->AddComponent<Probe>();
+    StepFrames(1);
+    p->set_enabled(false);
+    g_trace.clear();
+    StepFrames(3);
+    EXPECT_TRUE(g_trace.empty());
+    p->set_enabled(true);
+    EXPECT_EQ(g_trace.back(), "P.OnEnable");
+}
+
+TEST_F(LifecycleTest, GetComponentMatchesSubclasses) {
+    GameObject* go = GameObject::Create("G");
+    go->AddComponent<Probe>();
+    EXPECT_NE(go->GetComponent<Component>(), nullptr);
+    EXPECT_EQ(go->GetComponent<Transform>(), go->transform());
+    EXPECT_NE(go->GetComponent<Probe>(), nullptr);
+    GameObject* child = GameObject::Create("C", go->transform());
+    child->AddComponent<Panel>();
+    child->SetActive(false);
+    EXPECT_EQ(go->GetComponentInChildren<Panel>(), nullptr);
+    EXPECT_NE(go->GetComponentInChildren<Panel>(true), nullptr);
+}
+
+struct TimeProbe : testing_support::TestWorld {};
+
+TEST_F(TimeProbe, DeltaIsCappedAndScaled) {
+    world->Step(1.0f);
+    EXPECT_FLOAT_EQ(world->unscaledDeltaTime(), 1.0f / 3.0f);
+    world->timeScale = 0.5f;
+    world->Step(0.1f);
+    EXPECT_FLOAT_EQ(world->deltaTime(), 0.05f);
+    EXPECT_NEAR(world->time(), 1.0 / 3.0 + 0.05, 1e-6);
+}
+
+TEST_F(TimeProbe, TransformHierarchyComposesPose) {
+    GameObject* p = GameObject::Create("P");
+    GameObject* c = GameObject::Create("C", p->transform());
+    p->transform()->set_position({1, 0, 0});
+    p->transform()->set_rotation(Quaternion::Euler(0, 90, 0));
+    c->transform()->set_localPosition({0, 0, 1});
+    EXPECT_EQ(c->transform()->position(), Vector3(2, 0, 0));
+    EXPECT_EQ(c->transform()->forward(), Vector3(1, 0, 0));
+    c->transform()->SetParent(nullptr, true);
+    EXPECT_EQ(c->transform()->position(), Vector3(2, 0, 0));
+    // World +Z is the child's local -X once it faces +X.
+    EXPECT_EQ(c->transform()->InverseTransformPoint({2, 0, 1}), Vector3(-1, 0, 0));
+}
+
+}  // namespace
