@@ -421,7 +421,7 @@ void SettingsStore::WriterLoop() {
         bool ok = WriteSnapshot(writing_, *ops);
         lk.lock();
         busy_ = false;
-        if (!ok) writeFailed_ = true;
+        writeFailed_ = !ok;  // every write holds all values, so a later success supersedes a failure
         idleCv_.notify_all();
     }
 }

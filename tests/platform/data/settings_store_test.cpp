@@ -553,6 +553,20 @@ TEST_F(SettingsStoreTest, LoadingReportsWhatItFound) {
     }
 }
 
+TEST_F(SettingsStoreTest, UnusableFolderIsReportedAndSavingFailsCleanly) {
+    WriteText(dir.path / "file", "x");
+    const std::string bad = (dir.path / "file" / "saves").string();
+    SettingsStore s(bad);
+    EXPECT_EQ(s.loadReport().rfind("settings: cannot create the save folder " + bad + " (", 0), 0u) << s.loadReport();
+    s.SetInt("CurrentGold", 5);
+    s.Save();
+    EXPECT_EQ(s.GetInt("CurrentGold"), 5);
+    ASSERT_EQ(log->lines.size(), 2u);
+    EXPECT_EQ(log->lines[0].type, engine::LogType::Error);
+    EXPECT_EQ(log->lines[1].message.rfind("settings: could not save " + bad + "/settings.json: open failed (", 0), 0u)
+        << log->lines[1].message;
+}
+
 // ---- killed in the middle of saving ----------------------------------------------------------
 
 constexpr const char* kChildDirEnv = "TROOPLINE_SETTINGS_CHILD_DIR";
