@@ -205,3 +205,28 @@ TEST_F(TimeProbe, TransformHierarchyComposesPose) {
 }
 
 }  // namespace
+
+#include "platform/core/Runner.h"
+
+namespace {
+
+struct Quitter : engine::Component {
+    int updates = 0;
+    bool quitSeen = false;
+    void Update() override {
+        if (++updates == 30) world().RequestQuit();
+    }
+    void OnApplicationQuit() override { quitSeen = true; }
+};
+
+TEST_F(LifecycleTest, HeadlessRunnerStopsAtLimitOrQuitAndSendsQuit) {
+    auto* q = engine::GameObject::Create("Q")->AddComponent<Quitter>();
+    engine::RunOptions o;
+    o.seconds = 10.0;
+    engine::RunResult r = engine::RunHeadless(*world, o);
+    EXPECT_TRUE(r.quitRequested);
+    EXPECT_EQ(r.frames, 30);
+    EXPECT_TRUE(q->quitSeen);
+}
+
+}  // namespace
