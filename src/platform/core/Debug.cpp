@@ -49,20 +49,34 @@ void Debug::Log(std::string_view m) { Write(LogType::Log, m); }
 void Debug::LogWarning(std::string_view m) { Write(LogType::Warning, m); }
 void Debug::LogError(std::string_view m) { Write(LogType::Error, m); }
 
+// Lines may come from a background thread (the settings writer); one line is written at a time.
+static std::recursive_mutex& LogMutex() {
+    static std::recursive_mutex m;
+    return m;
+}
+
 void Debug::Write(LogType type, std::string_view message) {
     static ConsoleSink console;
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     if (consoleEnabled_) console.Write(type, message);
     // Copy: a sink may remove itself while writing.
     auto sinks = Sinks();
     for (auto& s : sinks) s->Write(type, message);
 }
 
-void Debug::AddSink(std::shared_ptr<LogSink> sink) { Sinks().push_back(std::move(sink)); }
+void Debug::AddSink(std::shared_ptr<LogSink> sink) {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
+    Sinks().push_back(std::move(sink));
+}
 void Debug::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
     auto& s = Sinks();
     s.erase(std::remove(s.begin(), s.end(), sink), s.end());
 }
-void Debug::ClearSinks() { Sinks().clear(); }
+void Debug::ClearSinks() {
+    std::lock_guard<std::recursive_mutex> lock(LogMutex());
+    Sinks().clear();
+}
 void Debug::SetConsoleEnabled(bool on) { consoleEnabled_ = on; }
 
 }  // namespace engine

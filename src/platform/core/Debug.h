@@ -68,8 +68,8 @@ public:
 
     static void AddSink(std::shared_ptr<LogSink> sink);
     static void RemoveSink(const std::shared_ptr<LogSink>& sink);
-    // With no sink registered, lines go to a console sink.
     static void ClearSinks();
+    // The coloured console is on by default; tests switch it off and capture instead.
     static void SetConsoleEnabled(bool on);
 
 private:
