@@ -309,6 +309,18 @@ T& World::Service() {
     return ref;
 }
 
+// A class-wide `Instance` field kept in the current world's storage (reads null once the object is gone).
+template <class T>
+struct InstanceField {
+    T* get() const { return World::Current() ? World::Current()->GetInstance<T>() : nullptr; }
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    InstanceField& operator=(T* p) {
+        World::Current()->SetInstance<T>(p);
+        return *this;
+    }
+};
+
 // Finds in the current world.
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) { return World::Current()->FindObjectOfType<T>(includeInactive); }
