@@ -1,0 +1,1143 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "platform/core/Debug.h"
+
+namespace engine {
+
+namespace {
+
+btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+Vector3 Abs(const Vector3& v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+PhysicsSystem* SystemOf(const Component* c) { return c->world().FindSystem<PhysicsSystem>(); }
+
+// Pose of a collider's shape in the world: its transform, moved by the scaled centre.
+btTransform ColliderPose(const Collider* c, const Vector3& scale) {
+    Transform* t = c->transform();
+    btTransform pose(ToBt(t->rotation()), ToBt(t->position()));
+    return pose * btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(c->center(), scale)));
+}
+
+btTransform TransformPose(const Transform* t) { return btTransform(ToBt(t->rotation()), ToBt(t->position())); }
+
+uint64_t PairKey(const Collider* a, const Collider* b) {
+    uint32_t x = (uint32_t)a->GetInstanceID(), y = (uint32_t)b->GetInstanceID();
+    if (x > y) std::swap(x, y);
+    return ((uint64_t)x << 32) | y;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Records kept by the system for every registered collider and body.
+
+struct BodyRec;
+
+struct Owner {
+    bool isBody = false;
+    int layer = 0;
+    bool hasShape = true;  // bodies without solid colliders never collide
+};
+
+struct ColRec : Owner {
+    Collider* c = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    Vector3 scale;
+    std::unique_ptr<btCollisionObject> obj;  // own object: static collider or trigger
+    BodyRec* body = nullptr;                  // attached rigid body (solid part of it, or a trigger following it)
+    uint64_t stamp = 0;
+    bool shapeDirty = false;
+    int pairCount = 0;
+    size_t index = 0;  // in Impl::cols
+};
+
+struct BodyRec : Owner {
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionShape> ownShape;  // compound, or a placeholder when no solid collider
+    std::vector<ColRec*> solids;
+    std::vector<ColRec*> triggers;
+    btTransform offset = btTransform::getIdentity();  // shape frame relative to the body's transform
+    btTransform offsetInv = btTransform::getIdentity();
+    btTransform lastWritten = btTransform::getIdentity();
+    bool compound = false;
+    bool inWorld = false;
+    bool multiObject = false;  // some solid collider sits on a descendant
+    uint64_t stamp = 0;
+    size_t index = 0;
+};
+
+struct Pair {
+    uint64_t key;
+    ColRec* a;  // lower instance id
+    ColRec* b;
+    uint32_t seen = 0;
+    bool entered = false;
+    bool trigger = false;
+    std::vector<ContactPoint> points;  // a's view, this step
+};
+
+struct Event {
+    enum Kind { Enter, Stay, Exit } kind;
+    bool trigger;
+    Ref<Collider> a, b;
+    std::vector<ContactPoint> points;  // a's view
+    Vector3 velA, velB;
+};
+
+struct PhysicsSystem::Impl : btOverlapFilterCallback {
+    PhysicsSystem* sys = nullptr;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<ColRec*> cols;
+    std::vector<BodyRec*> bodies;
+    std::vector<Pair> pairs;
+    std::unordered_map<uint64_t, size_t> pairIndex;
+    uint32_t step = 0;
+    bool delivering = false;
+
+    Impl() {
+        world.getPairCache()->setOverlapFilterCallback(this);
+        world.setGravity(btVector3(0, -9.81f, 0));
+    }
+
+    ~Impl() override {
+        // Components may outlive the system only during teardown; drop their links.
+        for (ColRec* r : cols) {
+            if (r->obj) world.removeCollisionObject(r->obj.get());
+            r->c->rec_ = nullptr;
+        }
+        for (BodyRec* b : bodies) {
+            if (b->inWorld) world.removeRigidBody(b->body.get());
+            b->rb->rec_ = nullptr;
+        }
+        for (ColRec* r : cols) delete r;
+        for (BodyRec* b : bodies) delete b;
+    }
+
+    static Owner* OwnerOf(const btCollisionObject* o) { return static_cast<Owner*>(o->getUserPointer()); }
+    static Rigidbody* BodyOfOwner(const Owner* o) {
+        if (o->isBody) return static_cast<const BodyRec*>(o)->rb;
+        auto* r = static_cast<const ColRec*>(o);
+        return r->body ? r->body->rb : nullptr;
+    }
+
+    // Broadphase: the layer matrix, and no pair that could never produce a contact or a response.
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* o0 = OwnerOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        auto* o1 = OwnerOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!o0 || !o1 || !o0->hasShape || !o1->hasShape) return false;
+        if (!sys->LayersCollide(o0->layer, o1->layer)) return false;
+        Rigidbody* r0 = BodyOfOwner(o0);
+        Rigidbody* r1 = BodyOfOwner(o1);
+        if (!r0 && !r1) return false;
+        if (r0 == r1) return false;
+        bool trig0 = !o0->isBody && static_cast<ColRec*>(o0)->c->isTrigger();
+        bool trig1 = !o1->isBody && static_cast<ColRec*>(o1)->c->isTrigger();
+        if (trig0 || trig1) return true;
+        return (r0 && !r0->isKinematic()) || (r1 && !r1->isKinematic());
+    }
+
+    // The collider behind a manifold side (`index` is the compound child).
+    static ColRec* Resolve(Owner* o, int index) {
+        if (!o) return nullptr;
+        if (!o->isBody) return static_cast<ColRec*>(o);
+        auto* b = static_cast<BodyRec*>(o);
+        if (b->solids.empty()) return nullptr;
+        if (!b->compound) return b->solids[0];
+        return index >= 0 && (size_t)index < b->solids.size() ? b->solids[(size_t)index] : nullptr;
+    }
+
+    // ---- bookkeeping ----
+    void AddPair(ColRec* a, ColRec* b, uint64_t key, bool trigger) {
+        pairIndex[key] = pairs.size();
+        pairs.push_back(Pair{key, a, b, 0, false, trigger, {}});
+        ++a->pairCount;
+        ++b->pairCount;
+    }
+
+    void RemovePairsOf(ColRec* r) {
+        if (r->pairCount == 0) return;
+        size_t out = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Pair& p = pairs[i];
+            if (p.a == r || p.b == r) {
+                --p.a->pairCount;
+                --p.b->pairCount;
+                pairIndex.erase(p.key);
+                continue;
+            }
+            if (out != i) {
+                pairs[out] = std::move(p);
+                pairIndex[pairs[out].key] = out;
+            }
+            ++out;
+        }
+        pairs.resize(out);
+    }
+
+    void AddOwnObject(ColRec* r) {
+        world.addCollisionObject(r->obj.get(), (int)(1u << (r->layer & 31)), -1);
+        r->obj->forceActivationState(DISABLE_DEACTIVATION);
+    }
+
+    void MakeOwnObject(ColRec* r) {
+        r->obj = std::make_unique<btCollisionObject>();
+        r->obj->setCollisionShape(r->shape.get());
+        r->obj->setUserPointer(static_cast<Owner*>(r));
+        int flags = r->body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+        if (r->c->isTrigger()) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        r->obj->setCollisionFlags(flags);
+        r->obj->setWorldTransform(ColliderPose(r->c, r->scale));
+        r->obj->setInterpolationWorldTransform(r->obj->getWorldTransform());
+        AddOwnObject(r);
+    }
+
+    void Attach(ColRec* r, BodyRec* b, bool rebuild) {
+        r->body = b;
+        if (b && !r->c->isTrigger()) {
+            b->solids.push_back(r);
+            if (rebuild) RebuildBody(b);
+            return;
+        }
+        if (b) b->triggers.push_back(r);
+        MakeOwnObject(r);
+    }
+
+    void Detach(ColRec* r, bool rebuild) {
+        if (r->obj) {
+            world.removeCollisionObject(r->obj.get());
+            r->obj.reset();
+        }
+        if (BodyRec* b = r->body) {
+            auto it = std::find(b->solids.begin(), b->solids.end(), r);
+            if (it != b->solids.end()) {
+                b->solids.erase(it);
+                if (rebuild) RebuildBody(b);
+            } else {
+                b->triggers.erase(std::remove(b->triggers.begin(), b->triggers.end(), r), b->triggers.end());
+            }
+        }
+        r->body = nullptr;
+    }
+
+    static BodyRec* FindBodyFor(const Collider* c) {
+        for (Transform* t = c->transform(); t; t = t->parent())
+            if (auto* rb = t->gameObject()->GetComponent<Rigidbody>()) return static_cast<BodyRec*>(rb->rec_);
+        return nullptr;
+    }
+
+    void ApplyBodyFlags(BodyRec* b) {
+        btRigidBody* body = b->body.get();
+        Rigidbody* rb = b->rb;
+        int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (rb->isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (!b->hasShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        if (rb->isKinematic_) {
+            body->setMassProps(0, btVector3(0, 0, 0));
+        } else {
+            float m = std::max(rb->mass_, 1e-4f);
+            btVector3 inertia(0, 0, 0);
+            body->getCollisionShape()->calculateLocalInertia(m, inertia);
+            body->setMassProps(m, inertia);
+        }
+        body->updateInertiaTensor();
+        int c = (int)rb->constraints_;
+        body->setLinearFactor(btVector3(c & 2 ? 0.f : 1.f, c & 4 ? 0.f : 1.f, c & 8 ? 0.f : 1.f));
+        body->setAngularFactor(btVector3(c & 16 ? 0.f : 1.f, c & 32 ? 0.f : 1.f, c & 64 ? 0.f : 1.f));
+        if (rb->useGravity_ && !rb->isKinematic_) {
+            body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(world.getGravity());
+        } else {
+            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body->setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    void AddBodyToWorld(BodyRec* b) {
+        world.addRigidBody(b->body.get(), (int)(1u << (b->layer & 31)), -1);
+        b->body->forceActivationState(DISABLE_DEACTIVATION);
+        b->inWorld = true;
+    }
+    void RemoveBodyFromWorld(BodyRec* b) {
+        if (!b->inWorld) return;
+        world.removeRigidBody(b->body.get());
+        b->inWorld = false;
+    }
+
+    // Rebuilds the body's shape from its solid colliders and puts it back in the world.
+    void RebuildBody(BodyRec* b) {
+        RemoveBodyFromWorld(b);
+        Transform* bt = b->rb->transform();
+        btTransform bodyPose = TransformPose(bt);
+        btTransform inv = bodyPose.inverse();
+        b->multiObject = false;
+        for (ColRec* r : b->solids)
+            if (r->c->gameObject() != b->rb->gameObject()) b->multiObject = true;
+        b->hasShape = !b->solids.empty();
+        btCollisionShape* shape = nullptr;
+        std::unique_ptr<btCollisionShape> old = std::move(b->ownShape);
+        if (b->solids.size() == 1) {
+            ColRec* r = b->solids[0];
+            shape = r->shape.get();
+            b->offset = inv * ColliderPose(r->c, r->scale);
+            b->compound = false;
+        } else if (b->solids.size() > 1) {
+            auto comp = std::make_unique<btCompoundShape>(false, (int)b->solids.size());
+            for (ColRec* r : b->solids) comp->addChildShape(inv * ColliderPose(r->c, r->scale), r->shape.get());
+            shape = comp.get();
+            b->ownShape = std::move(comp);
+            b->offset.setIdentity();
+            b->compound = true;
+        } else {
+            b->ownShape = std::make_unique<btSphereShape>(0.05f);
+            shape = b->ownShape.get();
+            b->offset.setIdentity();
+            b->compound = false;
+        }
+        b->offsetInv = b->offset.inverse();
+        if (!b->body) {
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
+            b->body = std::make_unique<btRigidBody>(info);
+            b->body->setUserPointer(static_cast<Owner*>(b));
+            b->body->setFriction(0.6f);
+            b->body->setRestitution(0.0f);
+        } else {
+            b->body->setCollisionShape(shape);
+        }
+        btTransform w = bodyPose * b->offset;
+        b->body->setWorldTransform(w);
+        b->body->setInterpolationWorldTransform(w);
+        b->lastWritten = w;
+        b->stamp = bt->changeStamp();
+        ApplyBodyFlags(b);
+        AddBodyToWorld(b);
+        old.reset();
+    }
+
+    void RemoveColRec(ColRec* r) {
+        size_t i = r->index;
+        cols[i] = cols.back();
+        cols[i]->index = i;
+        cols.pop_back();
+        delete r;
+    }
+
+    // ---- per step ----
+    void RefreshShape(ColRec* r, const Vector3& scale) {
+        r->scale = scale;
+        r->shapeDirty = false;
+        std::unique_ptr<btCollisionShape> old = std::move(r->shape);
+        r->shape.reset(r->c->MakeShape(scale));
+        if (r->obj) {
+            world.removeCollisionObject(r->obj.get());
+            r->obj->setCollisionShape(r->shape.get());
+            AddOwnObject(r);
+        } else if (r->body) {
+            RebuildBody(r->body);
+        }
+    }
+
+    static bool ScaleChanged(const Vector3& a, const Vector3& b) {
+        return std::fabs(a.x - b.x) > 1e-6f || std::fabs(a.y - b.y) > 1e-6f || std::fabs(a.z - b.z) > 1e-6f;
+    }
+
+    void Sync(bool updateAabbs) {
+        for (size_t i = 0; i < cols.size(); ++i) {
+            ColRec* r = cols[i];
+            Transform* t = r->c->transform();
+            int layer = r->c->gameObject()->layer();
+            uint64_t stamp = t->changeStamp();
+            if (stamp != r->stamp || r->shapeDirty) {
+                r->stamp = stamp;
+                Vector3 s = t->lossyScale();
+                if (r->shapeDirty || ScaleChanged(s, r->scale)) RefreshShape(r, s);
+                if (r->obj) {
+                    btTransform pose = ColliderPose(r->c, r->scale);
+                    r->obj->setWorldTransform(pose);
+                    if (updateAabbs) world.updateSingleAabb(r->obj.get());
+                } else if (r->body) {
+                    r->body->stamp = 0;  // the body recomputes its pose below
+                    if (r->c->gameObject() != r->body->rb->gameObject()) r->body->multiObject = true;
+                }
+            }
+            if (r->obj && layer != r->layer) {
+                r->layer = layer;
+                world.removeCollisionObject(r->obj.get());
+                AddOwnObject(r);
+            }
+        }
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            BodyRec* b = bodies[i];
+            Transform* t = b->rb->transform();
+            int layer = b->rb->gameObject()->layer();
+            if (layer != b->layer) {
+                b->layer = layer;
+                if (b->inWorld) {
+                    RemoveBodyFromWorld(b);
+                    AddBodyToWorld(b);
+                }
+            }
+            uint64_t stamp = t->changeStamp();
+            if (stamp == b->stamp) continue;
+            if (b->multiObject) {
+                RebuildBody(b);  // child colliders may have moved relative to the body
+                continue;
+            }
+            b->stamp = stamp;
+            btTransform w = TransformPose(t) * b->offset;
+            b->body->setWorldTransform(w);
+            if (!b->rb->isKinematic_) b->body->setInterpolationWorldTransform(w);
+            b->lastWritten = w;
+            if (updateAabbs && b->inWorld) world.updateSingleAabb(b->body.get());
+        }
+    }
+
+    void WriteBack() {
+        for (BodyRec* b : bodies) {
+            if (b->rb->isKinematic_ || !b->inWorld) continue;
+            const btTransform& w = b->body->getWorldTransform();
+            if (w == b->lastWritten) continue;
+            b->lastWritten = w;
+            btTransform pose = w * b->offsetInv;
+            Transform* t = b->rb->transform();
+            t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+            b->stamp = t->changeStamp();
+            for (ColRec* r : b->solids) r->stamp = r->c->transform()->changeStamp();
+            for (ColRec* r : b->triggers) {
+                r->obj->setWorldTransform(ColliderPose(r->c, r->scale));
+                r->stamp = r->c->transform()->changeStamp();
+            }
+        }
+    }
+
+    static Vector3 VelocityOf(const ColRec* r) {
+        if (!r->body || !r->body->body) return {};
+        return FromBt(r->body->body->getLinearVelocity());
+    }
+
+    static bool Qualifies(const ColRec* a, const ColRec* b, bool& trigger) {
+        Rigidbody* ra = a->body ? a->body->rb : nullptr;
+        Rigidbody* rb = b->body ? b->body->rb : nullptr;
+        if (ra && ra == rb) return false;
+        trigger = a->c->isTrigger() || b->c->isTrigger();
+        if (trigger) return ra || rb;
+        return (ra && !ra->isKinematic_) || (rb && !rb->isKinematic_);
+    }
+
+    void FindContacts(std::vector<Event>& events) {
+        ++step;
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            const int np = m->getNumContacts();
+            if (np == 0) continue;
+            Owner* o0 = OwnerOf(m->getBody0());
+            Owner* o1 = OwnerOf(m->getBody1());
+            for (int j = 0; j < np; ++j) {
+                const btManifoldPoint& pt = m->getContactPoint(j);
+                if (pt.getDistance() > 0) continue;
+                ColRec* c0 = Resolve(o0, pt.m_index0);
+                ColRec* c1 = Resolve(o1, pt.m_index1);
+                if (!c0 || !c1 || c0 == c1) continue;
+                uint64_t key = PairKey(c0->c, c1->c);
+                auto it = pairIndex.find(key);
+                Pair* p;
+                if (it == pairIndex.end()) {
+                    bool trigger = false;
+                    if (!Qualifies(c0, c1, trigger)) continue;
+                    bool lowFirst = (uint32_t)c0->c->GetInstanceID() < (uint32_t)c1->c->GetInstanceID();
+                    AddPair(lowFirst ? c0 : c1, lowFirst ? c1 : c0, key, trigger);
+                    p = &pairs.back();
+                } else {
+                    p = &pairs[it->second];
+                }
+                if (p->seen != step) {
+                    bool trigger = false;
+                    if (!Qualifies(p->a, p->b, trigger)) continue;  // e.g. both just turned kinematic
+                    p->seen = step;
+                    p->trigger = trigger;
+                    p->points.clear();
+                }
+                if (!p->trigger) {
+                    // Bullet's normal points from body1 towards body0.
+                    bool aIs0 = p->a == c0;
+                    ContactPoint cp;
+                    cp.thisCollider = p->a->c;
+                    cp.otherCollider = p->b->c;
+                    cp.separation = pt.getDistance();
+                    cp.point = FromBt(aIs0 ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
+                    cp.normal = FromBt(aIs0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
+                    p->points.push_back(cp);
+                }
+            }
+        }
+        // Diff: seen this step -> enter or stay; not seen -> exit.
+        size_t out = 0;
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            Pair& p = pairs[i];
+            if (p.seen == step) {
+                Event e{p.entered ? Event::Stay : Event::Enter, p.trigger, p.a->c, p.b->c, p.points,
+                        VelocityOf(p.a), VelocityOf(p.b)};
+                events.push_back(std::move(e));
+                p.entered = true;
+                if (out != i) {
+                    pairs[out] = std::move(p);
+                    pairIndex[pairs[out].key] = out;
+                }
+                ++out;
+            } else {
+                events.push_back(Event{Event::Exit, p.trigger, p.a->c, p.b->c, {}, VelocityOf(p.a), VelocityOf(p.b)});
+                --p.a->pairCount;
+                --p.b->pairCount;
+                pairIndex.erase(p.key);
+            }
+        }
+        pairs.resize(out);
+    }
+
+    static bool Live(Collider* c) { return c && c->rec_ != nullptr; }
+
+    static void DeliverTo(GameObject* go, const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
+                          const Collision* col) {
+        std::vector<Ref<Component>> comps;
+        comps.reserve(go->components().size());
+        for (auto& c : go->components()) comps.emplace_back(c.get());
+        for (auto& ref : comps) {
+            // A callback may switch off or destroy either side: the contact then ends here.
+            Collider* other = otherRef.get();
+            if (!Live(selfRef.get()) || !Live(other)) return;
+            Component* c = ref.get();
+            if (!c || !c->isActiveAndEnabled()) continue;
+            if (e.trigger) {
+                switch (e.kind) {
+                    case Event::Enter: c->OnTriggerEnter(other); break;
+                    case Event::Stay: c->OnTriggerStay(other); break;
+                    case Event::Exit: c->OnTriggerExit(other); break;
+                }
+            } else {
+                switch (e.kind) {
+                    case Event::Enter: c->OnCollisionEnter(*col); break;
+                    case Event::Stay: c->OnCollisionStay(*col); break;
+                    case Event::Exit: c->OnCollisionExit(*col); break;
+                }
+            }
+        }
+    }
+
+    // One side of an event: to the collider's object and, if different, its rigid body's object.
+    static void DeliverSide(const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool flip) {
+        Collider* self = selfRef.get();
+        Collider* other = otherRef.get();
+        if (!Live(self) || !Live(other)) return;
+        Collision col;
+        if (!e.trigger) {
+            col.collider = other;
+            col.rigidbody = other->attachedRigidbody();
+            col.gameObject = other->gameObject();
+            col.transform = other->transform();
+            col.contacts = e.points;
+            if (flip)
+                for (auto& cp : col.contacts) {
+                    cp.normal = -cp.normal;
+                    std::swap(cp.thisCollider, cp.otherCollider);
+                }
+            col.relativeVelocity = flip ? e.velB - e.velA : e.velA - e.velB;
+        }
+        Rigidbody* rb = self->attachedRigidbody();
+        Ref<GameObject> bodyObj = rb && rb->gameObject() != self->gameObject() ? rb->gameObject() : nullptr;
+        DeliverTo(self->gameObject(), e, selfRef, otherRef, &col);
+        if (GameObject* bo = bodyObj.get()) DeliverTo(bo, e, selfRef, otherRef, &col);
+    }
+
+    void Deliver(std::vector<Event>& events) {
+        delivering = true;
+        for (const Event& e : events) {
+            DeliverSide(e, e.a, e.b, false);
+            DeliverSide(e, e.b, e.a, true);
+        }
+        delivering = false;
+    }
+};
+
+// ---------------------------------------------------------------------------------------------
+// PhysicsSystem
+
+PhysicsSystem::PhysicsSystem(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+    impl_->sys = this;
+    LoadPhysicsLayers(world, layers_);
+}
+
+PhysicsSystem::~PhysicsSystem() = default;
+
+Vector3 PhysicsSystem::gravity() const { return FromBt(impl_->world.getGravity()); }
+
+void PhysicsSystem::set_gravity(const Vector3& g) {
+    impl_->world.setGravity(ToBt(g));
+    for (BodyRec* b : impl_->bodies) impl_->ApplyBodyFlags(b);
+}
+
+void PhysicsSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
+    a &= 31;
+    b &= 31;
+    if (ignore) {
+        layers_.collides[(size_t)a] &= ~(1u << b);
+        layers_.collides[(size_t)b] &= ~(1u << a);
+    } else {
+        layers_.collides[(size_t)a] |= 1u << b;
+        layers_.collides[(size_t)b] |= 1u << a;
+    }
+    // Pairs already in the broadphase were filtered with the old matrix: re-add everything on those layers.
+    for (ColRec* r : impl_->cols)
+        if (r->obj && (r->layer == a || r->layer == b)) {
+            impl_->world.removeCollisionObject(r->obj.get());
+            impl_->AddOwnObject(r);
+        }
+    for (BodyRec* br : impl_->bodies)
+        if (br->inWorld && (br->layer == a || br->layer == b)) {
+            impl_->RemoveBodyFromWorld(br);
+            impl_->AddBodyToWorld(br);
+        }
+}
+
+void PhysicsSystem::PhysicsStep(float dt) {
+    Impl& m = *impl_;
+    m.Sync(false);
+    m.world.stepSimulation(dt, 0);
+    m.WriteBack();
+    std::vector<Event> events;
+    m.FindContacts(events);
+    if (events.empty()) return;
+    world_.RunPendingStarts();
+    m.Deliver(events);
+}
+
+void PhysicsSystem::OnObjectDestroyed(GameObject*) {
+    // Colliders and bodies leave in their OnDisable, which destruction always runs.
+}
+
+void PhysicsSystem::SyncTransforms() { impl_->Sync(true); }
+
+size_t PhysicsSystem::contactCount() const { return impl_->pairs.size(); }
+size_t PhysicsSystem::bodyCount() const { return impl_->bodies.size(); }
+
+void PhysicsSystem::AddCollider(Collider* c) {
+    if (c->rec_) return;
+    Impl& m = *impl_;
+    auto* r = new ColRec();
+    r->c = c;
+    r->layer = c->gameObject()->layer();
+    r->scale = c->transform()->lossyScale();
+    r->shape.reset(c->MakeShape(r->scale));
+    r->stamp = c->transform()->changeStamp();
+    r->index = m.cols.size();
+    m.cols.push_back(r);
+    c->rec_ = r;
+    m.Attach(r, Impl::FindBodyFor(c), true);
+}
+
+void PhysicsSystem::RemoveCollider(Collider* c) {
+    auto* r = static_cast<ColRec*>(c->rec_);
+    if (!r) return;
+    Impl& m = *impl_;
+    m.RemovePairsOf(r);
+    m.Detach(r, true);
+    c->rec_ = nullptr;
+    m.RemoveColRec(r);
+}
+
+void PhysicsSystem::AddBody(Rigidbody* rb) {
+    if (rb->rec_) return;
+    Impl& m = *impl_;
+    auto* b = new BodyRec();
+    b->isBody = true;
+    b->rb = rb;
+    b->layer = rb->gameObject()->layer();
+    b->index = m.bodies.size();
+    m.bodies.push_back(b);
+    rb->rec_ = b;
+    // Colliders already registered below this body now belong to it.
+    for (Collider* c : rb->GetComponentsInChildren<Collider>(false)) {
+        auto* r = static_cast<ColRec*>(c->rec_);
+        if (!r || Impl::FindBodyFor(c) != b) continue;
+        BodyRec* old = r->body;
+        m.Detach(r, true);
+        (void)old;
+        m.Attach(r, b, false);
+    }
+    m.RebuildBody(b);
+    b->body->setLinearVelocity(ToBt(rb->pendingVelocity_));
+    b->body->setAngularVelocity(ToBt(rb->pendingAngular_));
+}
+
+void PhysicsSystem::RemoveBody(Rigidbody* rb) {
+    auto* b = static_cast<BodyRec*>(rb->rec_);
+    if (!b) return;
+    Impl& m = *impl_;
+    rb->pendingVelocity_ = FromBt(b->body->getLinearVelocity());
+    rb->pendingAngular_ = FromBt(b->body->getAngularVelocity());
+    m.RemoveBodyFromWorld(b);
+    rb->rec_ = nullptr;
+    std::vector<ColRec*> attached = b->solids;
+    attached.insert(attached.end(), b->triggers.begin(), b->triggers.end());
+    b->solids.clear();
+    b->triggers.clear();
+    for (ColRec* r : attached) {
+        if (r->obj) {
+            m.world.removeCollisionObject(r->obj.get());
+            r->obj.reset();
+        }
+        r->body = nullptr;
+        if (!r->c->isActiveAndEnabled()) {
+            RemoveCollider(r->c);  // about to be switched off too: leave quietly now
+            continue;
+        }
+        m.Attach(r, Impl::FindBodyFor(r->c), true);
+    }
+    size_t i = b->index;
+    m.bodies[i] = m.bodies.back();
+    m.bodies[i]->index = i;
+    m.bodies.pop_back();
+    delete b;
+}
+
+void PhysicsSystem::BodyChanged(Rigidbody* rb) {
+    auto* b = static_cast<BodyRec*>(rb->rec_);
+    if (!b) return;
+    Impl& m = *impl_;
+    bool was = b->inWorld;
+    m.RemoveBodyFromWorld(b);
+    bool kinematicNow = (b->body->getCollisionFlags() & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
+    if (kinematicNow != rb->isKinematic_) {
+        b->body->setLinearVelocity(btVector3(0, 0, 0));
+        b->body->setAngularVelocity(btVector3(0, 0, 0));
+        b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+    }
+    m.ApplyBodyFlags(b);
+    if (was) m.AddBodyToWorld(b);
+    // Trigger colliders riding on this body keep their pairs, but the broadphase filter saw the old state.
+    for (ColRec* r : b->triggers) {
+        m.world.removeCollisionObject(r->obj.get());
+        m.AddOwnObject(r);
+    }
+}
+
+void PhysicsSystem::ColliderShapeChanged(Collider* c) {
+    if (auto* r = static_cast<ColRec*>(c->rec_)) r->shapeDirty = true;
+}
+
+btRigidBody* PhysicsSystem::BodyOf(const Rigidbody* rb) const {
+    auto* b = static_cast<BodyRec*>(rb->rec_);
+    return b ? b->body.get() : nullptr;
+}
+
+Bounds PhysicsSystem::BoundsOf(const Collider* c) const {
+    auto* r = static_cast<ColRec*>(c->rec_);
+    btVector3 mn, mx;
+    if (r) {
+        r->shape->getAabb(ColliderPose(c, r->scale), mn, mx);
+    } else {
+        Vector3 s = c->transform()->lossyScale();
+        std::unique_ptr<btCollisionShape> shape(c->MakeShape(s));
+        shape->getAabb(ColliderPose(c, s), mn, mx);
+    }
+    Bounds b;
+    b.SetMinMax(FromBt(mn), FromBt(mx));
+    return b;
+}
+
+// ---- queries ----
+
+namespace {
+
+struct RayHitCollector : btCollisionWorld::RayResultCallback {
+    int mask;
+    bool all;
+    struct Hit {
+        ColRec* rec;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<Hit> hits;
+    RayHitCollector(int layerMask, bool collectAll) : mask(layerMask), all(collectAll) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = PhysicsSystem::Impl::OwnerOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!o || !o->hasShape) return false;
+        return (mask >> (o->layer & 31)) & 1;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        auto* o = PhysicsSystem::Impl::OwnerOf(r.m_collisionObject);
+        int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColRec* rec = PhysicsSystem::Impl::Resolve(o, index);
+        // Compound children have their own layers.
+        if (!rec || !((mask >> (rec->c->gameObject()->layer() & 31)) & 1)) return m_closestHitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        hits.push_back({rec, (float)r.m_hitFraction, n});
+        if (all) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    int mask;
+    const btCollisionObject* query;
+    std::vector<Collider*> found;
+    std::unordered_set<Collider*> seen;
+    OverlapCollector(int layerMask, const btCollisionObject* q) : mask(layerMask), query(q) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (obj == query) return false;
+        auto* o = PhysicsSystem::Impl::OwnerOf(obj);
+        return o && o->hasShape && ((mask >> (o->layer & 31)) & 1);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool otherIs1 = w0->getCollisionObject() == query;
+        const btCollisionObjectWrapper* w = otherIs1 ? w1 : w0;
+        int index = otherIs1 ? index1 : index0;
+        if (index < 0) index = w->m_index;
+        ColRec* rec = PhysicsSystem::Impl::Resolve(PhysicsSystem::Impl::OwnerOf(w->getCollisionObject()), index);
+        if (!rec || !((mask >> (rec->c->gameObject()->layer() & 31)) & 1)) return 0;
+        if (seen.insert(rec->c).second) found.push_back(rec->c);
+        return 0;
+    }
+};
+
+}  // namespace
+
+bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+    SyncTransforms();
+    float dist = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    if (dist <= 0) return false;
+    btVector3 from = ToBt(ray.origin), to = ToBt(ray.origin + ray.direction * dist);
+    RayHitCollector cb(layerMask, false);
+    impl_->world.rayTest(from, to, cb);
+    if (cb.hits.empty()) return false;
+    auto best = std::min_element(cb.hits.begin(), cb.hits.end(),
+                                 [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+    hit.collider = best->rec->c;
+    hit.distance = best->fraction * dist;
+    hit.point = ray.GetPoint(hit.distance);
+    hit.normal = FromBt(best->normal.normalized());
+    return true;
+}
+
+std::vector<RaycastHit> PhysicsSystem::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {
+    SyncTransforms();
+    std::vector<RaycastHit> out;
+    float dist = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+    if (dist <= 0) return out;
+    RayHitCollector cb(layerMask, true);
+    impl_->world.rayTest(ToBt(ray.origin), ToBt(ray.origin + ray.direction * dist), cb);
+    std::sort(cb.hits.begin(), cb.hits.end(), [](const auto& a, const auto& b) { return a.fraction < b.fraction; });
+    std::unordered_set<Collider*> seen;  // one object can report several hits
+    for (auto& h : cb.hits) {
+        if (!seen.insert(h.rec->c).second) continue;
+        RaycastHit r;
+        r.collider = h.rec->c;
+        r.distance = h.fraction * dist;
+        r.point = ray.GetPoint(r.distance);
+        r.normal = FromBt(h.normal.normalized());
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::vector<Collider*> PhysicsSystem::Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& rot,
+                                              int layerMask) {
+    SyncTransforms();
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(btTransform(ToBt(rot), ToBt(center)));
+    OverlapCollector cb(layerMask, &probe);
+    impl_->world.contactTest(&probe, cb);
+    return std::move(cb.found);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Physics statics
+
+static PhysicsSystem& CurrentPhysics() { return World::Current()->GetSystem<PhysicsSystem>(); }
+
+Vector3 Physics::gravity() { return CurrentPhysics().gravity(); }
+void Physics::set_gravity(const Vector3& g) { CurrentPhysics().set_gravity(g); }
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask) {
+    return CurrentPhysics().Raycast(ray, hit, maxDistance, layerMask);
+}
+bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask) {
+    RaycastHit hit;
+    return CurrentPhysics().Raycast(ray, hit, maxDistance, layerMask);
+}
+std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, int layerMask) {
+    return CurrentPhysics().RaycastAll(ray, maxDistance, layerMask);
+}
+std::vector<Collider*> Physics::OverlapSphere(const Vector3& center, float radius, int layerMask) {
+    btSphereShape s(std::max(radius, 1e-4f));
+    return CurrentPhysics().Overlap(s, center, Quaternion::identity(), layerMask);
+}
+std::vector<Collider*> Physics::OverlapBox(const Vector3& center, const Vector3& halfExtents, const Quaternion& orientation,
+                                           int layerMask) {
+    btVector3 h = ToBt(Vector3::Max(Abs(halfExtents), Vector3(1e-4f, 1e-4f, 1e-4f)));
+    btBoxShape s(h);
+    s.setMargin(std::min(0.04f, std::min(h.x(), std::min(h.y(), h.z())) * 0.25f));
+    return CurrentPhysics().Overlap(s, center, orientation, layerMask);
+}
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { CurrentPhysics().IgnoreLayerCollision(a, b, ignore); }
+bool Physics::GetIgnoreLayerCollision(int a, int b) { return !CurrentPhysics().LayersCollide(a, b); }
+void Physics::SyncTransforms() { CurrentPhysics().SyncTransforms(); }
+
+Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+// ---------------------------------------------------------------------------------------------
+// Rigidbody
+
+Rigidbody::~Rigidbody() = default;
+
+void Rigidbody::set_mass(float m) {
+    mass_ = m;
+    if (rec_) SystemOf(this)->BodyChanged(this);
+}
+void Rigidbody::set_isKinematic(bool k) {
+    if (isKinematic_ == k) return;
+    isKinematic_ = k;
+    if (rec_) SystemOf(this)->BodyChanged(this);
+}
+void Rigidbody::set_useGravity(bool g) {
+    if (useGravity_ == g) return;
+    useGravity_ = g;
+    if (rec_) SystemOf(this)->BodyChanged(this);
+}
+void Rigidbody::set_constraints(RigidbodyConstraints c) {
+    constraints_ = c;
+    if (rec_) SystemOf(this)->BodyChanged(this);
+}
+
+Vector3 Rigidbody::velocity() const {
+    if (!rec_) return pendingVelocity_;
+    return FromBt(SystemOf(this)->BodyOf(this)->getLinearVelocity());
+}
+void Rigidbody::set_velocity(const Vector3& v) {
+    pendingVelocity_ = v;
+    if (rec_ && !isKinematic_) SystemOf(this)->BodyOf(this)->setLinearVelocity(ToBt(v));
+}
+Vector3 Rigidbody::angularVelocity() const {
+    if (!rec_) return pendingAngular_;
+    return FromBt(SystemOf(this)->BodyOf(this)->getAngularVelocity());
+}
+void Rigidbody::set_angularVelocity(const Vector3& v) {
+    pendingAngular_ = v;
+    if (rec_ && !isKinematic_) SystemOf(this)->BodyOf(this)->setAngularVelocity(ToBt(v));
+}
+Vector3 Rigidbody::position() const { return transform()->position(); }
+
+void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
+    if (!rec_ || isKinematic_) return;
+    btRigidBody* b = SystemOf(this)->BodyOf(this);
+    btVector3 f = ToBt(force);
+    float m = std::max(mass_, 1e-4f);
+    switch (mode) {
+        case ForceMode::Force: b->applyCentralForce(f); break;
+        case ForceMode::Acceleration: b->applyCentralForce(f * m); break;
+        case ForceMode::Impulse: b->applyCentralImpulse(f); break;
+        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
+    }
+}
+
+void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
+    if (!rec_ || isKinematic_) return;
+    btRigidBody* b = SystemOf(this)->BodyOf(this);
+    btVector3 t = ToBt(torque);
+    switch (mode) {
+        case ForceMode::Force: b->applyTorque(t); break;
+        case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
+        case ForceMode::Acceleration:
+        case ForceMode::VelocityChange: {
+            btVector3 dw = mode == ForceMode::VelocityChange ? t : t * world().fixedDeltaTime;
+            b->setAngularVelocity(b->getAngularVelocity() + dw * b->getAngularFactor());
+            break;
+        }
+    }
+}
+
+void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float explosionRadius,
+                                  float upwardsModifier, ForceMode mode) {
+    if (!rec_ || isKinematic_) return;
+    btRigidBody* b = SystemOf(this)->BodyOf(this);
+    Vector3 centre = FromBt(b->getCenterOfMassPosition());
+    Vector3 d = centre - explosionPosition;
+    float dist = d.magnitude();
+    if (explosionRadius > 0 && dist > explosionRadius) return;
+    float falloff = explosionRadius > 0 ? 1.0f - dist / explosionRadius : 1.0f;
+    // The lift moves the apparent centre below the explosion so pieces fly up as well as out.
+    Vector3 from = explosionPosition - Vector3::up() * upwardsModifier;
+    Vector3 dir = centre - from;
+    if (dir.sqrMagnitude() < 1e-12f) dir = Vector3::up();
+    AddForce(dir.normalized() * (explosionForce * falloff), mode);
+}
+
+void Rigidbody::OnEnable() { world().GetSystem<PhysicsSystem>().AddBody(this); }
+void Rigidbody::OnDisable() {
+    if (auto* s = SystemOf(this)) s->RemoveBody(this);
+}
+void Rigidbody::OnDestroy() { OnDisable(); }
+
+// ---------------------------------------------------------------------------------------------
+// Colliders
+
+Collider::~Collider() = default;
+
+void Collider::set_isTrigger(bool t) {
+    if (isTrigger_ == t) return;
+    if (!rec_) {
+        isTrigger_ = t;
+        return;
+    }
+    PhysicsSystem* s = SystemOf(this);
+    s->RemoveCollider(this);
+    isTrigger_ = t;
+    s->AddCollider(this);
+}
+void Collider::set_center(const Vector3& c) {
+    center_ = c;
+    ShapeChanged();
+}
+void Collider::ShapeChanged() {
+    if (rec_) SystemOf(this)->ColliderShapeChanged(this);
+}
+Bounds Collider::bounds() const {
+    if (PhysicsSystem* s = SystemOf(this)) return s->BoundsOf(this);
+    return Bounds(transform()->position(), Vector3::zero());
+}
+Rigidbody* Collider::attachedRigidbody() const {
+    if (auto* r = static_cast<ColRec*>(rec_)) return r->body ? r->body->rb : nullptr;
+    return nullptr;
+}
+Vector3 Collider::ClosestPoint(const Vector3& p) const { return bounds().ClosestPoint(p); }
+
+void Collider::OnEnable() { world().GetSystem<PhysicsSystem>().AddCollider(this); }
+void Collider::OnDisable() {
+    if (auto* s = SystemOf(this)) s->RemoveCollider(this);
+}
+void Collider::OnDestroy() { OnDisable(); }
+
+void BoxCollider::set_size(const Vector3& s) {
+    size_ = s;
+    ShapeChanged();
+}
+btCollisionShape* BoxCollider::MakeShape(const Vector3& scale) const {
+    Vector3 h = Vector3::Max(Abs(Vector3::Scale(size_, scale)) * 0.5f, Vector3(1e-4f, 1e-4f, 1e-4f));
+    auto* box = new btBoxShape(ToBt(h));
+    box->setMargin(std::min(0.04f, std::min(h.x, std::min(h.y, h.z)) * 0.25f));
+    return box;
+}
+
+void SphereCollider::set_radius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+btCollisionShape* SphereCollider::MakeShape(const Vector3& scale) const {
+    Vector3 s = Abs(scale);
+    return new btSphereShape(std::max(std::fabs(radius_) * std::max(s.x, std::max(s.y, s.z)), 1e-4f));
+}
+
+void CapsuleCollider::set_radius(float r) {
+    radius_ = r;
+    ShapeChanged();
+}
+void CapsuleCollider::set_height(float h) {
+    height_ = h;
+    ShapeChanged();
+}
+void CapsuleCollider::set_direction(int d) {
+    direction_ = Mathf::Clamp(d, 0, 2);
+    ShapeChanged();
+}
+btCollisionShape* CapsuleCollider::MakeShape(const Vector3& scale) const {
+    Vector3 s = Abs(scale);
+    float along = direction_ == 0 ? s.x : direction_ == 2 ? s.z : s.y;
+    float across = direction_ == 0 ? std::max(s.y, s.z) : direction_ == 2 ? std::max(s.x, s.y) : std::max(s.x, s.z);
+    float r = std::max(std::fabs(radius_) * across, 1e-4f);
+    // Bullet's height is the distance between the two cap centres.
+    float h = std::max(std::fabs(height_) * along - 2.0f * r, 0.0f);
+    if (direction_ == 0) return new btCapsuleShapeX(r, h);
+    if (direction_ == 2) return new btCapsuleShapeZ(r, h);
+    return new btCapsuleShape(r, h);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reflection
+
+void Rigidbody::Reflect(Type<Rigidbody>& t) {
+    t.base<Component>()
+        .property<float>("mass", &Rigidbody::mass, &Rigidbody::set_mass)
+        .property<bool>("isKinematic", &Rigidbody::isKinematic, &Rigidbody::set_isKinematic)
+        .property<bool>("useGravity", &Rigidbody::useGravity, &Rigidbody::set_useGravity)
+        .property<RigidbodyConstraints>("constraints", &Rigidbody::constraints, &Rigidbody::set_constraints)
+        .property<Vector3>("velocity", &Rigidbody::velocity, &Rigidbody::set_velocity);
+}
+
+void Collider::Reflect(Type<Collider>& t) {
+    t.base<Component>()
+        .property<bool>("isTrigger", &Collider::isTrigger, &Collider::set_isTrigger)
+        .property<Vector3>("center", &Collider::center, &Collider::set_center);
+}
+
+void BoxCollider::Reflect(Type<BoxCollider>& t) {
+    t.base<Collider>().property<Vector3>("size", &BoxCollider::size, &BoxCollider::set_size);
+}
+void SphereCollider::Reflect(Type<SphereCollider>& t) {
+    t.base<Collider>().property<float>("radius", &SphereCollider::radius, &SphereCollider::set_radius);
+}
+void CapsuleCollider::Reflect(Type<CapsuleCollider>& t) {
+    t.base<Collider>()
+        .property<float>("radius", &CapsuleCollider::radius, &CapsuleCollider::set_radius)
+        .property<float>("height", &CapsuleCollider::height, &CapsuleCollider::set_height)
+        .property<int>("direction", &CapsuleCollider::direction, &CapsuleCollider::set_direction);
+}
+
+void RegisterPhysicsTypes(TypeRegistry& r) {
+    r.Enum<ForceMode>("ForceMode", {{"Force", ForceMode::Force},
+                                    {"Acceleration", ForceMode::Acceleration},
+                                    {"Impulse", ForceMode::Impulse},
+                                    {"VelocityChange", ForceMode::VelocityChange}});
+    r.Enum<RigidbodyConstraints>("RigidbodyConstraints", {{"None", RigidbodyConstraints::None},
+                                                          {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+                                                          {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+                                                          {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+                                                          {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+                                                          {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+                                                          {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+                                                          {"FreezePosition", RigidbodyConstraints::FreezePosition},
+                                                          {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+                                                          {"FreezeAll", RigidbodyConstraints::FreezeAll}});
+    r.Register<Collider>("Collider");
+    r.Register<Rigidbody>("Rigidbody");
+    r.Register<BoxCollider>("BoxCollider");
+    r.Register<SphereCollider>("SphereCollider");
+    r.Register<CapsuleCollider>("CapsuleCollider");
+}
+
+}  // namespace engine
