@@ -1,8 +1,10 @@
 // Assets loaded by path from data/Resources (materials, controllers, tables, textures, templates...).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
 
 #include "platform/core/Object.h"
 #include "platform/core/Reflection.h"
@@ -26,12 +28,21 @@ public:
 // Loads assets of type T from a resource path; the implementation lives with Resources.
 std::shared_ptr<Asset> LoadAssetByType(const std::string& path, std::type_index type, std::string& error);
 
+// How to make an empty data asset of a type known only by its type_index (filled from JSON by Resources).
+void RegisterAssetFactory(std::type_index type, std::function<std::shared_ptr<Asset>()> make);
+template <class T>
+void RegisterAssetFactoryOf() {
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        RegisterAssetFactory(typeid(T), [] { return std::static_pointer_cast<Asset>(std::make_shared<T>()); });
+}
+
 // {"asset": "Materials/Overlay"} in a template or data asset; null stays null.
 template <class T>
 struct AssetValueType : ValueType {
     AssetValueType() {
         name = "asset";
         kind = ValueKind::Asset;
+        RegisterAssetFactoryOf<std::remove_const_t<T>>();
     }
     bool FromJson(void* dst, const Json& j, LoadContext& ctx) const override {
         auto* p = static_cast<std::shared_ptr<T>*>(dst);
