@@ -1,0 +1,1243 @@
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Debug.h"
+#include "platform/core/GameObject.h"
+#include "platform/tween/TweenSystem.h"
+
+namespace engine {
+
+using namespace tween_detail;
+
+namespace {
+
+constexpr double kTol = World::kTimeTolerance;
+uint32_t g_generation = 0;  // process-wide, so a handle from an older world never matches
+
+uint32_t NextGeneration() {
+    if (++g_generation == 0) ++g_generation;
+    return g_generation;
+}
+
+inline float L(float a, float b, float e) { return e >= 1.0f ? b : (e <= 0.0f ? a : a + (b - a) * e); }
+inline Vector3 V3(const float* f) { return {f[0], f[1], f[2]}; }
+inline void Put(float* f, const Vector3& v) { f[0] = v.x; f[1] = v.y; f[2] = v.z; }
+inline Quaternion Q(const float* f) { return {f[0], f[1], f[2], f[3]}; }
+inline void Put(float* f, const Quaternion& q) { f[0] = q.x; f[1] = q.y; f[2] = q.z; f[3] = q.w; }
+inline Color C(const float* f) { return {f[0], f[1], f[2], f[3]}; }
+inline void Put(float* f, const Color& c) { f[0] = c.r; f[1] = c.g; f[2] = c.b; f[3] = c.a; }
+inline Vector3 LerpV(const float* a, const float* b, float e) { return {L(a[0], b[0], e), L(a[1], b[1], e), L(a[2], b[2], e)}; }
+
+Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t) {
+    float t2 = t * t, t3 = t2 * t;
+    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) * 0.5f;
+}
+
+}  // namespace
+
+void Cold::Reset() {
+    for (auto& f : cb) f = nullptr;
+    id.clear();
+    children.clear();
+    callbacks.clear();
+    cursor = 0;
+    lastStart = 0;
+    fresh = true;
+    wps.clear();
+    lengths.clear();
+    pathLength = 0;
+    pathType = PathType::Linear;
+    pathMode = PathMode::Full3D;
+    resolution = 10;
+    lookAhead = 0;
+    lookAt = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// System
+
+TweenSystem::TweenSystem(World& w) : world_(w) {}
+TweenSystem::~TweenSystem() = default;
+
+TweenSystem& TweenSystem::Get() { return World::Current()->GetSystem<TweenSystem>(); }
+TweenSystem* TweenSystem::Find() {
+    World* w = World::Current();
+    return w ? w->FindSystem<TweenSystem>() : nullptr;
+}
+
+size_t TweenSystem::playingCount() const {
+    size_t n = 0;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+        const Rec& r = recs_[i];
+        if (!(r.flags & (flag::Dead | flag::Nested | flag::Complete)) && (r.flags & flag::Playing)) ++n;
+    }
+    return n;
+}
+
+TweenSystem::Id TweenSystem::Create(Kind kind, Rec*& out) {
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = (uint32_t)slots_.size();
+        slots_.push_back({});
+    }
+    Rec& r = recs_.grow();
+    r = Rec{};
+    r.kind = kind;
+    r.slot = slot;
+    r.flags = flag::Playing | flag::AutoKill;
+    if (kind == Kind::Sequence) {
+        r.ease = Ease::Linear;
+        r.cold = cold_.Take();
+    }
+    slots_[slot] = {(uint32_t)recs_.size() - 1, NextGeneration()};
+    ++alive_;
+    out = &r;
+    return {slot, slots_[slot].generation};
+}
+
+TweenSystem::Rec* TweenSystem::Resolve(Id id) {
+    if (id.slot >= slots_.size() || slots_[id.slot].generation != id.generation || id.generation == 0) return nullptr;
+    return &recs_[slots_[id.slot].dense];
+}
+
+Cold& TweenSystem::ColdOf(Rec& r) {
+    if (r.cold == kNone) r.cold = cold_.Take();
+    return cold_[r.cold];
+}
+
+bool TweenSystem::Gone(Rec& r) const {
+    return r.target.rawIndex() != kNone && r.target.get() == nullptr;
+}
+
+void TweenSystem::Fire(Rec& r, Cb which) {
+    if (silent_ > 0 || r.cold == kNone || (r.flags & flag::Dead) || lost_) return;
+    TweenCallback& fn = cold_[r.cold].cb[(int)which];
+    if (fn) fn();  // cold records are only recycled after the phase, so `fn` outlives the call
+}
+
+double TweenSystem::FullDuration(const Rec& r) const {
+    if (r.loops < 0) return INFINITY;
+    return (double)r.duration * r.loops;
+}
+
+double TweenSystem::FullPosition(const Rec& r) const { return (double)r.loopIdx * r.duration + r.pos; }
+
+// ---- stepping ---------------------------------------------------------------------------------
+
+void TweenSystem::TweenPhase(float dt) {
+    const float udt = world_.unscaledDeltaTime();
+    const size_t n = recs_.size();  // tweens made during this phase first move next frame
+    inPhase_ = true;
+    constexpr uint16_t kFastMask = flag::Playing | flag::Started | flag::Dead | flag::Nested | flag::Backwards |
+                                   flag::Complete | flag::HasUpdateCb | flag::IgnoreTimeScale;
+    for (size_t i = 0; i < n; ++i) {
+        Rec& r = recs_[i];
+        if ((r.flags & kFastMask) == (flag::Playing | flag::Started) && r.kind != Kind::Sequence &&
+            r.pos + dt + kTol < r.duration && dt > 0.0f && r.delayLeft <= 0.0f && (r.target.rawIndex() == kNone || r.target.get())) {
+            // Running tween well inside a loop: the common case.
+            r.pos += dt;
+            float t = (float)(r.pos / r.duration);
+            if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) t = 1.0f - t;
+            ApplyTweener(r, EaseEval(r.ease, t));
+            continue;
+        }
+        if (r.flags & (flag::Dead | flag::Nested)) continue;
+        if (!(r.flags & flag::Playing)) continue;
+        float d = (r.flags & flag::IgnoreTimeScale) ? udt : dt;
+        if (d <= 0.0f) continue;  // frozen
+        Step(r, d);
+    }
+    inPhase_ = false;
+    if (dead_ > 0) Compact();
+}
+
+void TweenSystem::Step(Rec& r, double dt) {
+    bool savedLost = lost_;
+    lost_ = false;
+    if (Gone(r)) {
+        KillRec(r, false);
+    } else if (r.flags & flag::Backwards) {
+        if (FullPosition(r) <= 0 && (r.flags & flag::Started)) {
+            r.flags &= ~flag::Playing;
+        } else {
+            Backward(r, dt, true);
+        }
+    } else if (!(r.flags & flag::Complete)) {
+        if (r.delayLeft > 0) {
+            r.delayLeft -= (float)dt;
+            if (r.delayLeft > kTol) {
+                lost_ = savedLost;
+                return;
+            }
+            dt = std::max(0.0, -(double)r.delayLeft);
+            r.delayLeft = 0;
+        }
+        Forward(r, dt, true);
+    } else {
+        r.flags &= ~flag::Playing;
+    }
+    if (lost_ && !(r.flags & flag::Dead)) KillRec(r, false);
+    lost_ = savedLost;
+}
+
+void TweenSystem::Start(Rec& r, bool nested) {
+    r.flags |= flag::Started;
+    const bool local = r.flags & flag::Local;
+    const bool relative = r.flags & flag::Relative;
+    if (Gone(r)) {
+        lost_ = true;
+        return;
+    }
+    auto rel = [&](int n) {
+        if (relative)
+            for (int i = 0; i < n; ++i) r.to[i] += r.from[i];
+    };
+    float distance = -1;
+    switch (r.kind) {
+        case Kind::Float:
+            if (!(r.flags & flag::FixedFrom)) r.from[0] = getF[r.getter]();
+            rel(1);
+            distance = std::fabs(r.to[0] - r.from[0]);
+            break;
+        case Kind::Vec2:
+            if (!(r.flags & flag::FixedFrom)) {
+                Vector2 v = getV2[r.getter]();
+                r.from[0] = v.x;
+                r.from[1] = v.y;
+            }
+            rel(2);
+            distance = Vector2(r.to[0] - r.from[0], r.to[1] - r.from[1]).magnitude();
+            break;
+        case Kind::Vec3:
+            if (!(r.flags & flag::FixedFrom)) Put(r.from, getV3[r.getter]());
+            rel(3);
+            distance = (V3(r.to) - V3(r.from)).magnitude();
+            break;
+        case Kind::Color:
+            Put(r.from, getC[r.getter]());
+            rel(4);
+            break;
+        case Kind::Quat: Put(r.from, getQ[r.getter]()); break;
+        case Kind::Move:
+        case Kind::Jump:
+            Put(r.from, local ? r.tr->localPosition() : r.tr->position());
+            if (relative) Put(r.to, V3(r.to) + V3(r.from));
+            distance = (V3(r.to) - V3(r.from)).magnitude();
+            break;
+        case Kind::Scale:
+            Put(r.from, r.tr->localScale());
+            rel(3);
+            break;
+        case Kind::RotQuat: {
+            Quaternion f = local ? r.tr->localRotation() : r.tr->rotation();
+            Quaternion t = Q(r.to);
+            if (Quaternion::Dot(f, t) < 0) t = Quaternion(-t.x, -t.y, -t.z, -t.w);
+            Put(r.from, f);
+            Put(r.to, t);
+            break;
+        }
+        case Kind::RotEuler:
+            Put(r.from, local ? r.tr->localEulerAngles() : r.tr->eulerAngles());
+            rel(3);
+            break;
+        case Kind::RotAdd: Put(r.from, local ? r.tr->localRotation() : r.tr->rotation()); break;
+        case Kind::Path: {
+            Cold& c = cold_[r.cold];
+            Vector3 start = local ? r.tr->localPosition() : r.tr->position();
+            if (c.wps.empty() || Vector3::Distance(start, c.wps.front()) > 1e-4f) c.wps.insert(c.wps.begin(), start);
+            BuildPath(r, c);
+            distance = c.pathLength;
+            break;
+        }
+        case Kind::Sequence: break;
+    }
+    if ((r.flags & flag::SpeedBased) && !nested && distance >= 0) {
+        const float speed = r.duration;
+        r.duration = speed > 0 ? distance / speed : 0.0f;
+    }
+    Fire(r, Cb::Play);
+    Fire(r, Cb::Start);
+}
+
+void TweenSystem::Forward(Rec& r, double dt, bool root) {
+    if (!(r.flags & flag::Started)) Start(r, !root);
+    if ((r.flags & flag::Dead) || lost_) return;
+    const double D = r.duration;
+    int guard = 0;
+    for (;;) {
+        if (r.pos + dt + kTol >= D) {
+            dt = std::max(0.0, dt - (D - r.pos));
+            r.pos = D;
+            Apply(r);
+            if ((r.flags & flag::Dead) || lost_) return;
+            const bool last = r.loops >= 0 && r.loopIdx + 1 >= r.loops;
+            if (last) {
+                r.flags |= flag::Complete;
+                Fire(r, Cb::Update);
+                Fire(r, Cb::StepComplete);
+                Finish(r, root);
+                return;
+            }
+            ++r.loopIdx;
+            Fire(r, Cb::StepComplete);
+            if ((r.flags & flag::Dead) || lost_) return;
+            r.pos = 0;
+            if (r.kind == Kind::Sequence && r.loopType == LoopType::Restart) {
+                ++silent_;
+                SeqGoto(r, 0);
+                --silent_;
+                cold_[r.cold].fresh = true;
+                if ((r.flags & flag::Dead) || lost_) return;
+            }
+            if (D <= 0 || ++guard > 100000) break;  // zero-length loops: one per step
+            continue;
+        }
+        r.pos += dt;
+        Apply(r);
+        break;
+    }
+    if (!(r.flags & flag::Dead) && !lost_) Fire(r, Cb::Update);
+}
+
+void TweenSystem::Finish(Rec& r, bool root) {
+    if ((r.flags & flag::Dead) || lost_) return;
+    if (!root) {
+        Fire(r, Cb::Complete);
+        return;
+    }
+    r.flags &= ~flag::Playing;
+    Fire(r, Cb::Complete);
+    if ((r.flags & flag::Dead) || lost_) return;
+    if ((r.flags & flag::AutoKill) && (r.flags & flag::Complete)) KillRec(r, true);
+}
+
+void TweenSystem::Backward(Rec& r, double dt, bool root) {
+    if (!(r.flags & flag::Started)) return;
+    const double D = r.duration;
+    r.flags &= ~flag::Complete;
+    for (;;) {
+        if (r.pos - dt - kTol <= 0) {
+            dt = std::max(0.0, dt - r.pos);
+            r.pos = 0;
+            Apply(r);
+            if ((r.flags & flag::Dead) || lost_) return;
+            if (r.loopIdx == 0) {
+                Fire(r, Cb::Update);
+                if (root) {
+                    r.flags &= ~flag::Playing;
+                    Fire(r, Cb::Rewind);
+                }
+                return;
+            }
+            --r.loopIdx;
+            r.pos = D;
+            if (r.kind == Kind::Sequence && r.loopType == LoopType::Restart) {
+                ++silent_;
+                SeqGoto(r, D);
+                --silent_;
+            }
+            if (D <= 0) continue;
+            continue;
+        }
+        r.pos -= dt;
+        Apply(r);
+        break;
+    }
+    if (!(r.flags & flag::Dead) && !lost_) Fire(r, Cb::Update);
+}
+
+void TweenSystem::Apply(Rec& r) {
+    if (Gone(r)) {
+        lost_ = true;
+        return;
+    }
+    const double D = r.duration;
+    double p = r.pos;
+    if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) p = D - p;
+    if (r.kind == Kind::Sequence) {
+        double t = D > 0 ? D * EaseEval(r.ease, (float)(p / D)) : 0.0;
+        if (D > 0 && p >= D) t = D;
+        SeqGoto(r, t);
+        return;
+    }
+    float t = D > 0 ? (float)(p / D) : 1.0f;
+    if (D <= 0 && r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) t = 0.0f;
+    ApplyTweener(r, EaseEval(r.ease, t));
+}
+
+void TweenSystem::ApplyTweener(Rec& r, float e) {
+    const bool local = r.flags & flag::Local;
+    switch (r.kind) {
+        case Kind::Float: setF[r.setter](L(r.from[0], r.to[0], e)); break;
+        case Kind::Vec2: setV2[r.setter](Vector2(L(r.from[0], r.to[0], e), L(r.from[1], r.to[1], e))); break;
+        case Kind::Vec3: setV3[r.setter](LerpV(r.from, r.to, e)); break;
+        case Kind::Color:
+            setC[r.setter](Color(L(r.from[0], r.to[0], e), L(r.from[1], r.to[1], e), L(r.from[2], r.to[2], e), L(r.from[3], r.to[3], e)));
+            break;
+        case Kind::Quat: setQ[r.setter](e >= 1.0f ? Q(r.to) : Quaternion::SlerpUnclamped(Q(r.from), Q(r.to), e)); break;
+        case Kind::Move: {
+            Vector3 v = LerpV(r.from, r.to, e);
+            if (r.axisMask != 7) {
+                Vector3 cur = local ? r.tr->localPosition() : r.tr->position();
+                for (int a = 0; a < 3; ++a)
+                    if (!(r.axisMask & (1 << a))) v[a] = cur[a];
+            }
+            if (local) r.tr->set_localPosition(v);
+            else r.tr->set_position(v);
+            break;
+        }
+        case Kind::Scale: {
+            Vector3 v = LerpV(r.from, r.to, e);
+            if (r.axisMask != 7) {
+                Vector3 cur = r.tr->localScale();
+                for (int a = 0; a < 3; ++a)
+                    if (!(r.axisMask & (1 << a))) v[a] = cur[a];
+            }
+            r.tr->set_localScale(v);
+            break;
+        }
+        case Kind::RotQuat: {
+            Quaternion q = e >= 1.0f ? Q(r.to) : (e <= 0.0f ? Q(r.from) : Quaternion::SlerpUnclamped(Q(r.from), Q(r.to), e));
+            if (local) r.tr->set_localRotation(q);
+            else r.tr->set_rotation(q);
+            break;
+        }
+        case Kind::RotEuler: {
+            Quaternion q = Quaternion::Euler(LerpV(r.from, r.to, e));
+            if (local) r.tr->set_localRotation(q);
+            else r.tr->set_rotation(q);
+            break;
+        }
+        case Kind::RotAdd: {
+            Quaternion add = Quaternion::Euler(V3(r.to) * e);
+            Quaternion q = (r.flags & flag::WorldAxis) ? add * Q(r.from) : Q(r.from) * add;
+            if (local) r.tr->set_localRotation(q);
+            else r.tr->set_rotation(q);
+            break;
+        }
+        case Kind::Jump: {
+            Vector3 v = LerpV(r.from, r.to, e);
+            if (e < 1.0f) {
+                // Arcs follow plain time so every jump takes the same share of the duration.
+                double D = r.duration;
+                double p = r.pos;
+                if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) p = D - p;
+                float lin = D > 0 ? (float)(p / D) : 1.0f;
+                float u = lin * r.extra[1];
+                float f = u - std::floor(u);
+                if (lin < 1.0f) v.y += r.extra[0] * 4.0f * f * (1.0f - f);
+            }
+            if (local) r.tr->set_localPosition(v);
+            else r.tr->set_position(v);
+            break;
+        }
+        case Kind::Path: {
+            Cold& c = cold_[r.cold];
+            const float s = c.pathLength * e;
+            Vector3 p = e >= 1.0f ? c.wps.back() : PathPoint(c, s);
+            if (local) r.tr->set_localPosition(p);
+            else r.tr->set_position(p);
+            if (c.lookAt && c.pathMode != PathMode::Ignore && c.pathLength > 0) {
+                float ahead = std::max(c.lookAhead * c.pathLength, std::max(c.pathLength * 1e-3f, 1e-4f));
+                Vector3 dir = s + ahead <= c.pathLength ? PathPoint(c, s + ahead) - p
+                                                        : c.wps.back() - PathPoint(c, std::max(0.0f, c.pathLength - ahead));
+                if (c.pathMode == PathMode::TopDown2D) dir.y = 0;
+                if (c.pathMode == PathMode::Sidescroller2D) dir.z = 0;
+                if (dir.sqrMagnitude() > 1e-12f) {
+                    Quaternion q = Quaternion::LookRotation(dir.normalized());
+                    if (local) r.tr->set_localRotation(q);
+                    else r.tr->set_rotation(q);
+                }
+            }
+            break;
+        }
+        case Kind::Sequence: break;
+    }
+}
+
+// ---- sequences --------------------------------------------------------------------------------
+
+void TweenSystem::SeekChild(Rec& c, double local) {
+    double target = local - c.delay;
+    const double full = FullDuration(c);
+    if (target > full) target = full;
+    if (target < 0) {
+        if (!(c.flags & flag::Started)) return;
+        target = 0;
+    }
+    const double cur = FullPosition(c);
+    if (!(c.flags & flag::Started) || target > cur) {
+        if ((c.flags & flag::Complete) && target >= cur) return;
+        Forward(c, target - cur, false);
+    } else if (target < cur) {
+        Backward(c, cur - target, false);
+    }
+}
+
+void TweenSystem::SeqGoto(Rec& seq, double t) {
+    Cold& c = cold_[seq.cold];
+    const double old = c.cursor;
+    const size_t n = c.children.size();
+    if (t >= old) {
+        for (size_t i = 0; i < n; ++i) {
+            Child ch = cold_[seq.cold].children[i];
+            if (ch.start > t + kTol && !(Resolve({ch.slot, ch.generation}) && (Resolve({ch.slot, ch.generation})->flags & flag::Started)))
+                continue;
+            if (Rec* k = Resolve({ch.slot, ch.generation})) SeekChild(*k, t - ch.start);
+            if ((seq.flags & flag::Dead) || lost_) return;
+        }
+        const bool fresh = cold_[seq.cold].fresh;
+        for (size_t i = 0; i < cold_[seq.cold].callbacks.size(); ++i) {
+            double ct = cold_[seq.cold].callbacks[i].time;
+            if ((ct > old || (fresh && ct >= old)) && ct <= t + kTol) {
+                if (silent_ == 0 && !lost_) {
+                    TweenCallback& fn = cold_[seq.cold].callbacks[i].fn;
+                    if (fn) fn();
+                }
+                if ((seq.flags & flag::Dead) || lost_) return;
+            }
+        }
+        cold_[seq.cold].fresh = false;
+    } else {
+        for (size_t i = n; i-- > 0;) {
+            Child ch = cold_[seq.cold].children[i];
+            if (Rec* k = Resolve({ch.slot, ch.generation})) SeekChild(*k, t - ch.start);
+            if ((seq.flags & flag::Dead) || lost_) return;
+        }
+    }
+    cold_[seq.cold].cursor = t;
+}
+
+void TweenSystem::AddToSequence(Rec& seq, Id childId, double at, int where) {
+    Rec* child = Resolve(childId);
+    if (!child || child == &seq) return;
+    if (child->flags & flag::Nested) {
+        Debug::LogWarning("Tween is already in a sequence; not added again");
+        return;
+    }
+    if (child->loops < 0) child->loops = 1;  // endless members would make the sequence endless
+    child->flags |= flag::Nested;
+    child->flags &= ~flag::SpeedBased;
+    const double len = child->delay + FullDuration(*child);
+    Cold& c = cold_[seq.cold];
+    if (where == 1) {
+        for (auto& ch : c.children) ch.start += len;
+        for (auto& cb : c.callbacks) cb.time += len;
+        at = 0;
+        seq.duration += (float)len;
+    }
+    c.children.push_back({childId.slot, childId.generation, at});
+    c.lastStart = at;
+    seq.duration = std::max(seq.duration, (float)(at + len));
+}
+
+// ---- operations -------------------------------------------------------------------------------
+
+void TweenSystem::Play(Rec& r) {
+    if (r.flags & flag::Playing) return;
+    r.flags |= flag::Playing;
+    if (r.flags & flag::Started) Fire(r, Cb::Play);
+}
+
+void TweenSystem::Pause(Rec& r) {
+    if (!(r.flags & flag::Playing)) return;
+    r.flags &= ~flag::Playing;
+    Fire(r, Cb::Pause);
+}
+
+void TweenSystem::Rewind(Rec& r, bool fire) {
+    bool savedLost = lost_;
+    lost_ = false;
+    if (r.flags & flag::Started) {
+        ++silent_;
+        Backward(r, FullPosition(r) + 1.0, false);
+        --silent_;
+        r.loopIdx = 0;
+        r.pos = 0;
+    }
+    r.flags &= ~(flag::Playing | flag::Complete);
+    r.delayLeft = r.delay;
+    if (lost_) {
+        KillRec(r, false);
+    } else if (fire) {
+        Fire(r, Cb::Rewind);
+    }
+    lost_ = savedLost;
+}
+
+void TweenSystem::CompleteRec(Rec& r) {
+    if (r.loops < 0 || (r.flags & flag::Complete)) return;
+    bool savedLost = lost_;
+    lost_ = false;
+    r.delayLeft = 0;
+    r.flags &= ~flag::Backwards;
+    ++silent_;
+    Forward(r, FullDuration(r) - FullPosition(r) + 1.0, false);
+    --silent_;
+    if (lost_) {
+        KillRec(r, false);
+    } else if (!(r.flags & flag::Dead)) {
+        r.flags |= flag::Complete;
+        Finish(r, true);
+    }
+    lost_ = savedLost;
+}
+
+void TweenSystem::GotoRec(Rec& r, double t, bool andPlay) {
+    if (t < 0) t = 0;
+    if (r.loops >= 0 && t + kTol >= FullDuration(r)) {
+        CompleteRec(r);
+        return;
+    }
+    bool savedLost = lost_;
+    lost_ = false;
+    const double cur = FullPosition(r);
+    ++silent_;
+    r.delayLeft = 0;
+    if (!(r.flags & flag::Started) || t > cur) {
+        if (r.loops < 0 && r.duration > 0) {
+            r.loopIdx = (int)std::floor(t / r.duration);
+            Forward(r, 0, false);
+            r.pos = std::fmod(t, (double)r.duration);
+            Apply(r);
+        } else {
+            Forward(r, t - cur, false);
+        }
+    } else if (t < cur) {
+        Backward(r, cur - t, false);
+    }
+    --silent_;
+    if (lost_) {
+        KillRec(r, false);
+    } else if (!(r.flags & flag::Dead)) {
+        if (andPlay) Play(r);
+        else r.flags &= ~flag::Playing;
+    }
+    lost_ = savedLost;
+}
+
+void TweenSystem::KillRec(Rec& r, bool fireKill) {
+    if (r.flags & flag::Dead) return;
+    if (r.kind == Kind::Sequence && r.cold != kNone) {
+        for (const Child& ch : cold_[r.cold].children)
+            if (Rec* k = Resolve({ch.slot, ch.generation})) KillRec(*k, false);
+    }
+    const bool fire = fireKill && silent_ == 0;
+    if (fire && r.cold != kNone && cold_[r.cold].cb[(int)Cb::Kill]) {
+        // The handle already reads dead inside OnKill.
+        r.flags |= flag::Dead;
+        slots_[r.slot].generation = 0;
+        freeSlots_.push_back(r.slot);
+        --alive_;
+        ++dead_;
+        TweenCallback& fn = cold_[r.cold].cb[(int)Cb::Kill];
+        fn();
+        return;
+    }
+    r.flags |= flag::Dead;
+    slots_[r.slot].generation = 0;
+    freeSlots_.push_back(r.slot);
+    --alive_;
+    ++dead_;
+}
+
+void TweenSystem::ReleaseRec(Rec& r) {
+    auto give = [](auto& pool, uint32_t& i) {
+        if (i != kNone) {
+            pool[i] = nullptr;
+            pool.Give(i);
+            i = kNone;
+        }
+    };
+    switch (r.kind) {
+        case Kind::Float: give(setF, r.setter); give(getF, r.getter); break;
+        case Kind::Vec2: give(setV2, r.setter); give(getV2, r.getter); break;
+        case Kind::Vec3: give(setV3, r.setter); give(getV3, r.getter); break;
+        case Kind::Color: give(setC, r.setter); give(getC, r.getter); break;
+        case Kind::Quat: give(setQ, r.setter); give(getQ, r.getter); break;
+        default: break;
+    }
+    if (r.cold != kNone) {
+        cold_[r.cold].Reset();
+        cold_.Give(r.cold);
+        r.cold = kNone;
+    }
+}
+
+void TweenSystem::Compact() {
+    // Stable, so tweens keep stepping in creation order (the later of two tweens on one value wins).
+    size_t j = 0;
+    const size_t n = recs_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Rec& r = recs_[i];
+        if (r.flags & flag::Dead) {
+            ReleaseRec(r);
+            continue;
+        }
+        if (i != j) {
+            recs_[j] = r;
+            slots_[r.slot].dense = (uint32_t)j;
+        }
+        ++j;
+    }
+    recs_.shrink(j);
+    dead_ = 0;
+}
+
+// ---- paths ------------------------------------------------------------------------------------
+
+void TweenSystem::BuildPath(Rec& r, Cold& c) {
+    const size_t n = c.wps.size();
+    c.lengths.clear();
+    c.pathLength = 0;
+    if (n < 2) return;
+    if (c.pathType == PathType::Linear) {
+        c.lengths.push_back(0);
+        for (size_t i = 1; i < n; ++i) c.lengths.push_back(c.lengths.back() + Vector3::Distance(c.wps[i - 1], c.wps[i]));
+    } else {
+        const int res = std::max(1, c.resolution);
+        c.lengths.reserve((n - 1) * res + 1);
+        c.lengths.push_back(0);
+        Vector3 prev = c.wps[0];
+        for (size_t seg = 0; seg + 1 < n; ++seg)
+            for (int k = 1; k <= res; ++k) {
+                float u = (float)(seg * res + k) / res;
+                Vector3 p = k == res ? c.wps[seg + 1] : Vector3();
+                if (k != res) {
+                    size_t i = (size_t)std::floor(u);
+                    const Vector3& p1 = c.wps[i];
+                    const Vector3& p2 = c.wps[i + 1];
+                    Vector3 p0 = i > 0 ? c.wps[i - 1] : p1 * 2.0f - p2;
+                    Vector3 p3 = i + 2 < n ? c.wps[i + 2] : p2 * 2.0f - p1;
+                    p = CatmullRom(p0, p1, p2, p3, u - (float)i);
+                }
+                c.lengths.push_back(c.lengths.back() + Vector3::Distance(prev, p));
+                prev = p;
+            }
+    }
+    c.pathLength = c.lengths.back();
+    (void)r;
+}
+
+Vector3 TweenSystem::PathPoint(const Cold& c, float s) const {
+    const size_t n = c.wps.size();
+    if (n == 0) return {};
+    if (n == 1 || c.lengths.size() < 2) return c.wps[0];
+    if (s <= 0) return c.wps.front();
+    if (s >= c.pathLength) return c.wps.back();
+    size_t hi = (size_t)(std::upper_bound(c.lengths.begin(), c.lengths.end(), s) - c.lengths.begin());
+    hi = std::min(hi, c.lengths.size() - 1);
+    size_t lo = hi - 1;
+    float span = c.lengths[hi] - c.lengths[lo];
+    float f = span > 0 ? (s - c.lengths[lo]) / span : 0.0f;
+    if (c.pathType == PathType::Linear) return Vector3::LerpUnclamped(c.wps[lo], c.wps[hi], f);
+    const int res = std::max(1, c.resolution);
+    float u = ((float)lo + f) / res;
+    size_t i = std::min((size_t)std::floor(u), n - 2);
+    const Vector3& p1 = c.wps[i];
+    const Vector3& p2 = c.wps[i + 1];
+    Vector3 p0 = i > 0 ? c.wps[i - 1] : p1 * 2.0f - p2;
+    Vector3 p3 = i + 2 < n ? c.wps[i + 2] : p2 * 2.0f - p1;
+    return CatmullRom(p0, p1, p2, p3, u - (float)i);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Handle operations
+
+namespace tween_detail {
+
+namespace {
+TweenSystem::Rec* R(Id id) {
+    TweenSystem* s = TweenSystem::Find();
+    return s ? s->Resolve(id) : nullptr;
+}
+// Nested tweens are driven by their sequence; operations on them are ignored.
+TweenSystem::Rec* Root(Id id) {
+    TweenSystem::Rec* r = R(id);
+    return r && !(r->flags & flag::Nested) ? r : nullptr;
+}
+}  // namespace
+
+bool Valid(Id id) { return R(id) != nullptr; }
+
+void Do(Id id, Op op) {
+    TweenSystem::Rec* r = Root(id);
+    if (!r) return;
+    TweenSystem& s = TweenSystem::Get();
+    switch (op) {
+        case Op::Play: s.Play(*r); break;
+        case Op::Pause: s.Pause(*r); break;
+        case Op::TogglePause:
+            if (r->flags & flag::Playing) s.Pause(*r);
+            else s.Play(*r);
+            break;
+        case Op::PlayBackwards:
+            r->flags |= flag::Backwards;
+            s.Play(*r);
+            break;
+        case Op::PlayForward:
+            r->flags &= ~flag::Backwards;
+            s.Play(*r);
+            break;
+        case Op::Flip: r->flags ^= flag::Backwards; break;
+        case Op::Rewind: s.Rewind(*r, true); break;
+        case Op::Restart:
+            s.Rewind(*r, false);
+            if ((r = R(id))) {
+                r->flags &= ~flag::Backwards;
+                s.Play(*r);
+            }
+            break;
+        case Op::Complete: s.CompleteRec(*r); break;
+        case Op::Kill: s.KillRec(*r, true); break;
+        case Op::KillComplete:
+            s.CompleteRec(*r);
+            if ((r = R(id))) s.KillRec(*r, true);
+            break;
+    }
+}
+
+void SetCallback(Id id, Cb which, TweenCallback fn) {
+    TweenSystem::Rec* r = R(id);
+    if (!r) return;
+    TweenSystem& s = TweenSystem::Get();
+    s.ColdOf(*r).cb[(int)which] = std::move(fn);
+    if (which == Cb::Update) r->flags |= flag::HasUpdateCb;
+}
+
+void SetEase(Id id, Ease e) {
+    if (auto* r = R(id)) r->ease = e == Ease::Unset ? (r->kind == Kind::Sequence ? Ease::Linear : kDefaultEase) : e;
+}
+
+void SetLoops(Id id, int loops, LoopType type) {
+    auto* r = R(id);
+    if (!r || (r->flags & flag::Nested)) return;
+    r->loops = loops < 0 ? -1 : std::max(1, loops);
+    r->loopType = type;
+}
+
+void SetDelay(Id id, float d) {
+    auto* r = R(id);
+    if (!r || (r->flags & (flag::Nested | flag::Started))) return;
+    r->delay = r->delayLeft = std::max(0.0f, d);
+}
+
+void SetAutoKill(Id id, bool on) {
+    if (auto* r = R(id)) {
+        if (on) r->flags |= flag::AutoKill;
+        else r->flags &= ~flag::AutoKill;
+    }
+}
+
+void SetTarget(Id id, Object* target) {
+    auto* r = R(id);
+    if (!r) return;
+    // A transform tween keeps its transform as target; a link on top is not supported.
+    if (r->tr) return;
+    r->target = target;
+}
+
+void SetStringId(Id id, std::string sid) {
+    if (auto* r = R(id)) TweenSystem::Get().ColdOf(*r).id = std::move(sid);
+}
+
+void SetSpeedBased(Id id, bool on) {
+    auto* r = R(id);
+    if (!r || r->kind == Kind::Sequence || (r->flags & flag::Started)) return;
+    if (on) r->flags |= flag::SpeedBased;
+    else r->flags &= ~flag::SpeedBased;
+}
+
+void SetRelative(Id id, bool on) {
+    auto* r = R(id);
+    if (!r || (r->flags & flag::Started)) return;
+    if (on) r->flags |= flag::Relative;
+    else r->flags &= ~flag::Relative;
+}
+
+void SetIgnoreTimeScale(Id id, bool on) {
+    if (auto* r = R(id)) {
+        if (on) r->flags |= flag::IgnoreTimeScale;
+        else r->flags &= ~flag::IgnoreTimeScale;
+    }
+}
+
+void SetLookAt(Id id, float lookAhead) {
+    auto* r = R(id);
+    if (!r || r->kind != Kind::Path) return;
+    Cold& c = TweenSystem::Get().ColdOf(*r);
+    c.lookAt = true;
+    c.lookAhead = std::clamp(lookAhead, 0.0f, 1.0f);
+}
+
+void Goto(Id id, float t, bool andPlay) {
+    if (auto* r = Root(id)) TweenSystem::Get().GotoRec(*r, t, andPlay);
+}
+
+bool IsPlaying(Id id) {
+    auto* r = R(id);
+    return r && (r->flags & flag::Playing) && !(r->flags & flag::Complete);
+}
+bool IsComplete(Id id) {
+    auto* r = R(id);
+    return r && (r->flags & flag::Complete);
+}
+bool IsBackwards(Id id) {
+    auto* r = R(id);
+    return r && (r->flags & flag::Backwards);
+}
+float Duration(Id id, bool includeLoops) {
+    auto* r = R(id);
+    if (!r) return 0;
+    if (!includeLoops) return r->duration;
+    return r->loops < 0 ? -1.0f : r->duration * (float)r->loops;
+}
+float Elapsed(Id id, bool includeLoops) {
+    auto* r = R(id);
+    if (!r) return 0;
+    return (float)(includeLoops ? (double)r->loopIdx * r->duration + r->pos : r->pos);
+}
+int CompletedLoops(Id id) {
+    auto* r = R(id);
+    if (!r) return 0;
+    return r->loopIdx + ((r->flags & flag::Complete) ? 1 : 0);
+}
+int Loops(Id id) {
+    auto* r = R(id);
+    return r ? r->loops : 0;
+}
+Object* Target(Id id) {
+    auto* r = R(id);
+    return r ? r->target.get() : nullptr;
+}
+
+}  // namespace tween_detail
+
+// ---------------------------------------------------------------------------------------------
+// Sequences
+
+namespace {
+TweenSystem::Rec* SeqRec(const Sequence& s) {
+    TweenSystem::Rec* r = tween_detail::R(s.id());
+    return r && r->kind == Kind::Sequence ? r : nullptr;
+}
+}  // namespace
+
+Sequence& Sequence::Append(const Tween& t) {
+    if (auto* r = SeqRec(*this)) TweenSystem::Get().AddToSequence(*r, t.id(), r->duration, 0);
+    return *this;
+}
+Sequence& Sequence::Join(const Tween& t) {
+    if (auto* r = SeqRec(*this)) {
+        TweenSystem& s = TweenSystem::Get();
+        s.AddToSequence(*r, t.id(), s.ColdOf(*r).lastStart, 0);
+    }
+    return *this;
+}
+Sequence& Sequence::Insert(float atTime, const Tween& t) {
+    if (auto* r = SeqRec(*this)) TweenSystem::Get().AddToSequence(*r, t.id(), std::max(0.0f, atTime), 0);
+    return *this;
+}
+Sequence& Sequence::Prepend(const Tween& t) {
+    if (auto* r = SeqRec(*this)) TweenSystem::Get().AddToSequence(*r, t.id(), 0, 1);
+    return *this;
+}
+Sequence& Sequence::AppendInterval(float seconds) {
+    if (auto* r = SeqRec(*this)) r->duration += std::max(0.0f, seconds);
+    return *this;
+}
+Sequence& Sequence::PrependInterval(float seconds) {
+    if (auto* r = SeqRec(*this)) {
+        seconds = std::max(0.0f, seconds);
+        Cold& c = TweenSystem::Get().ColdOf(*r);
+        for (auto& ch : c.children) ch.start += seconds;
+        for (auto& cb : c.callbacks) cb.time += seconds;
+        r->duration += seconds;
+    }
+    return *this;
+}
+Sequence& Sequence::AppendCallback(TweenCallback fn) {
+    if (auto* r = SeqRec(*this)) TweenSystem::Get().ColdOf(*r).callbacks.push_back({r->duration, std::move(fn)});
+    return *this;
+}
+Sequence& Sequence::InsertCallback(float atTime, TweenCallback fn) {
+    if (auto* r = SeqRec(*this)) {
+        atTime = std::max(0.0f, atTime);
+        TweenSystem::Get().ColdOf(*r).callbacks.push_back({atTime, std::move(fn)});
+        r->duration = std::max(r->duration, atTime);
+    }
+    return *this;
+}
+Sequence& Sequence::PrependCallback(TweenCallback fn) {
+    if (auto* r = SeqRec(*this)) TweenSystem::Get().ColdOf(*r).callbacks.push_back({0.0, std::move(fn)});
+    return *this;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Builders
+
+namespace {
+
+template <class Get, class Set>
+Tween Generic(Kind kind, Get& gp, typename std::decay_t<decltype(gp[0])> g, Set& sp,
+              typename std::decay_t<decltype(sp[0])> s, const float* end, int n, float duration) {
+    TweenSystem& sys = TweenSystem::Get();
+    TweenSystem::Rec* r;
+    TweenSystem::Id id = sys.Create(kind, r);
+    r->duration = std::max(0.0f, duration);
+    r->extra[1] = duration;
+    r->getter = gp.Take();
+    gp[r->getter] = std::move(g);
+    r->setter = sp.Take();
+    sp[r->setter] = std::move(s);
+    for (int i = 0; i < n; ++i) r->to[i] = end[i];
+    return Tween(id);
+}
+
+Tween OnTransform(Kind kind, Transform* t, const float* end, int n, float duration, bool local, uint8_t mask = 7) {
+    TweenSystem& sys = TweenSystem::Get();
+    TweenSystem::Rec* r;
+    TweenSystem::Id id = sys.Create(kind, r);
+    r->duration = std::max(0.0f, duration);
+    r->extra[1] = duration;
+    r->tr = t;
+    r->target = t;
+    if (!t) r->target = Ref<Object>();
+    if (local) r->flags |= flag::Local;
+    r->axisMask = mask;
+    for (int i = 0; i < n; ++i) r->to[i] = end[i];
+    if (!t) {
+        Debug::LogWarning("Tween on a missing transform ignored");
+        sys.KillRec(*r, false);
+    }
+    return Tween(id);
+}
+
+Tween Axis(Kind kind, Transform* t, int axis, float end, float duration, bool local) {
+    float v[3] = {0, 0, 0};
+    v[axis] = end;
+    return OnTransform(kind, t, v, 3, duration, local, (uint8_t)(1 << axis));
+}
+
+Tween Rotate(Transform* t, Vector3 e, float duration, RotateMode mode, bool local) {
+    float v[4];
+    switch (mode) {
+        case RotateMode::Fast: {
+            Put(v, Quaternion::Euler(e));
+            return OnTransform(Kind::RotQuat, t, v, 4, duration, local);
+        }
+        case RotateMode::FastBeyond360: Put(v, e); return OnTransform(Kind::RotEuler, t, v, 3, duration, local);
+        case RotateMode::LocalAxisAdd:
+        case RotateMode::WorldAxisAdd: {
+            Put(v, e);
+            Tween tw = OnTransform(Kind::RotAdd, t, v, 3, duration, local);
+            if (mode == RotateMode::WorldAxisAdd)
+                if (auto* r = TweenSystem::Get().Resolve(tw.id())) r->flags |= flag::WorldAxis;
+            return tw;
+        }
+    }
+    return Tween();
+}
+
+Tween Jump(Transform* t, Vector3 end, float power, int jumps, float duration, bool local) {
+    float v[3];
+    Put(v, end);
+    Tween tw = OnTransform(Kind::Jump, t, v, 3, duration, local);
+    if (auto* r = TweenSystem::Get().Resolve(tw.id())) {
+        r->extra[0] = power;
+        r->extra[1] = (float)std::max(1, jumps);
+    }
+    return tw;
+}
+
+Tween Path(Transform* t, std::vector<Vector3>&& wps, float duration, PathType type, PathMode mode, int resolution, bool local) {
+    Tween tw = OnTransform(Kind::Path, t, nullptr, 0, duration, local);
+    TweenSystem& sys = TweenSystem::Get();
+    if (auto* r = sys.Resolve(tw.id())) {
+        Cold& c = sys.ColdOf(*r);
+        c.wps = std::move(wps);
+        c.pathType = type;
+        c.pathMode = mode;
+        c.resolution = std::max(1, resolution);
+        r->extra[1] = duration;
+    }
+    return tw;
+}
+
+}  // namespace
+
+Tween DOTween::To(std::function<float()> g, std::function<void(float)> s, float end, float duration) {
+    TweenSystem& sys = TweenSystem::Get();
+    return Generic(Kind::Float, sys.getF, std::move(g), sys.setF, std::move(s), &end, 1, duration);
+}
+Tween DOTween::To(std::function<Vector3()> g, std::function<void(Vector3)> s, Vector3 end, float duration) {
+    TweenSystem& sys = TweenSystem::Get();
+    float v[3];
+    Put(v, end);
+    return Generic(Kind::Vec3, sys.getV3, std::move(g), sys.setV3, std::move(s), v, 3, duration);
+}
+Tween DOTween::To(std::function<Vector2()> g, std::function<void(Vector2)> s, Vector2 end, float duration) {
+    TweenSystem& sys = TweenSystem::Get();
+    float v[2] = {end.x, end.y};
+    return Generic(Kind::Vec2, sys.getV2, std::move(g), sys.setV2, std::move(s), v, 2, duration);
+}
+Tween DOTween::To(std::function<Color()> g, std::function<void(Color)> s, Color end, float duration) {
+    TweenSystem& sys = TweenSystem::Get();
+    float v[4];
+    Put(v, end);
+    return Generic(Kind::Color, sys.getC, std::move(g), sys.setC, std::move(s), v, 4, duration);
+}
+Tween DOTween::To(std::function<Quaternion()> g, std::function<void(Quaternion)> s, Quaternion end, float duration) {
+    TweenSystem& sys = TweenSystem::Get();
+    float v[4];
+    Put(v, end);
+    Tween tw = Generic(Kind::Quat, sys.getQ, std::move(g), sys.setQ, std::move(s), v, 4, duration);
+    return tw;
+}
+
+Sequence DOTween::Sequence() {
+    TweenSystem::Rec* r;
+    return engine::Sequence(TweenSystem::Get().Create(Kind::Sequence, r));
+}
+
+namespace {
+bool Matches(TweenSystem::Rec& r, Object* target, Object* alt) {
+    Object* t = r.target.get();
+    return t && (t == target || t == alt);
+}
+Object* AltOf(Object* target) {
+    auto* go = dynamic_cast<GameObject*>(target);
+    return go ? go->transform() : nullptr;
+}
+template <class Pred, class Act>
+int Each(Pred&& pred, Act&& act) {
+    TweenSystem* s = TweenSystem::Find();
+    if (!s) return 0;
+    std::vector<tween_detail::Id> ids;
+    s->ForEachRoot([&](TweenSystem::Rec& r) {
+        if (pred(r)) ids.push_back({s->SlotOf(r), s->GenerationOf(r)});
+        return false;
+    });
+    int n = 0;
+    for (auto id : ids)
+        if (auto* r = s->Resolve(id)) {
+            act(*s, *r);
+            ++n;
+        }
+    return n;
+}
+}  // namespace
+
+int DOTween::Kill(Object* target, bool complete) {
+    if (!target) return 0;
+    Object* alt = AltOf(target);
+    return Each([&](TweenSystem::Rec& r) { return Matches(r, target, alt); },
+                [&](TweenSystem& s, TweenSystem::Rec& r) {
+                    if (complete) s.CompleteRec(r);
+                    if (!(r.flags & flag::Dead)) s.KillRec(r, true);
+                });
+}
+
+int DOTween::Kill(const std::string& id, bool complete) {
+    TweenSystem* sys = TweenSystem::Find();
+    if (!sys) return 0;
+    return Each([&](TweenSystem::Rec& r) { return r.cold != tween_detail::kNone && sys->ColdOf(r).id == id; },
+                [&](TweenSystem& s, TweenSystem::Rec& r) {
+                    if (complete) s.CompleteRec(r);
+                    if (!(r.flags & flag::Dead)) s.KillRec(r, true);
+                });
+}
+
+int DOTween::KillAll(bool complete) {
+    return Each([](TweenSystem::Rec&) { return true; },
+                [&](TweenSystem& s, TweenSystem::Rec& r) {
+                    if (complete) s.CompleteRec(r);
+                    if (!(r.flags & flag::Dead)) s.KillRec(r, true);
+                });
+}
+
+int DOTween::Complete(Object* target) {
+    Object* alt = AltOf(target);
+    return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
+                [](TweenSystem& s, TweenSystem::Rec& r) { s.CompleteRec(r); });
+}
+int DOTween::Pause(Object* target) {
+    Object* alt = AltOf(target);
+    return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
+                [](TweenSystem& s, TweenSystem::Rec& r) { s.Pause(r); });
+}
+int DOTween::Play(Object* target) {
+    Object* alt = AltOf(target);
+    return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
+                [](TweenSystem& s, TweenSystem::Rec& r) { s.Play(r); });
+}
+bool DOTween::IsTweening(Object* target) {
+    TweenSystem* s = TweenSystem::Find();
+    if (!s || !target) return false;
+    Object* alt = AltOf(target);
+    return s->ForEachRoot([&](TweenSystem::Rec& r) {
+               return Matches(r, target, alt) && (r.flags & flag::Playing) && !(r.flags & flag::Complete);
+           }) > 0;
+}
+int DOTween::TotalActiveTweens() {
+    TweenSystem* s = TweenSystem::Find();
+    return s ? (int)s->aliveCount() : 0;
+}
+int DOTween::TotalPlayingTweens() {
+    TweenSystem* s = TweenSystem::Find();
+    return s ? (int)s->playingCount() : 0;
+}
+
+Tween DOVirtual::Float(float from, float to, float duration, std::function<void(float)> onUpdate) {
+    Tween tw = DOTween::To(std::function<float()>([] { return 0.0f; }), std::move(onUpdate), to, duration);
+    if (auto* r = TweenSystem::Get().Resolve(tw.id())) {
+        r->from[0] = from;
+        r->flags |= flag::FixedFrom;
+    }
+    return tw;
+}
+Tween DOVirtual::Vector3(engine::Vector3 from, engine::Vector3 to, float duration, std::function<void(engine::Vector3)> onUpdate) {
+    Tween tw = DOTween::To(std::function<engine::Vector3()>([] { return engine::Vector3(); }), std::move(onUpdate), to, duration);
+    if (auto* r = TweenSystem::Get().Resolve(tw.id())) {
+        Put(r->from, from);
+        r->flags |= flag::FixedFrom;
+    }
+    return tw;
+}
+Tween DOVirtual::DelayedCall(float delay, TweenCallback fn) {
+    engine::Sequence s = DOTween::Sequence();
+    s.SetDelay(delay).OnComplete(std::move(fn));
+    return s;
+}
+
+Tween DOMove(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Move, t, v, 3, d, false); }
+Tween DOMoveX(Transform* t, float end, float d) { return Axis(Kind::Move, t, 0, end, d, false); }
+Tween DOMoveY(Transform* t, float end, float d) { return Axis(Kind::Move, t, 1, end, d, false); }
+Tween DOMoveZ(Transform* t, float end, float d) { return Axis(Kind::Move, t, 2, end, d, false); }
+Tween DOLocalMove(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Move, t, v, 3, d, true); }
+Tween DOLocalMoveX(Transform* t, float end, float d) { return Axis(Kind::Move, t, 0, end, d, true); }
+Tween DOLocalMoveY(Transform* t, float end, float d) { return Axis(Kind::Move, t, 1, end, d, true); }
+Tween DOLocalMoveZ(Transform* t, float end, float d) { return Axis(Kind::Move, t, 2, end, d, true); }
+Tween DOScale(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Scale, t, v, 3, d, true); }
+Tween DOScale(Transform* t, float end, float d) { return DOScale(t, Vector3(end, end, end), d); }
+Tween DOScaleX(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 0, end, d, true); }
+Tween DOScaleY(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 1, end, d, true); }
+Tween DOScaleZ(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 2, end, d, true); }
+Tween DORotate(Transform* t, Vector3 e, float d, RotateMode m) { return Rotate(t, e, d, m, false); }
+Tween DOLocalRotate(Transform* t, Vector3 e, float d, RotateMode m) { return Rotate(t, e, d, m, true); }
+Tween DORotateQuaternion(Transform* t, Quaternion q, float d) { float v[4]; Put(v, q); return OnTransform(Kind::RotQuat, t, v, 4, d, false); }
+Tween DOLocalRotateQuaternion(Transform* t, Quaternion q, float d) { float v[4]; Put(v, q); return OnTransform(Kind::RotQuat, t, v, 4, d, true); }
+Tween DOJump(Transform* t, Vector3 end, float power, int jumps, float d) { return Jump(t, end, power, jumps, d, false); }
+Tween DOLocalJump(Transform* t, Vector3 end, float power, int jumps, float d) { return Jump(t, end, power, jumps, d, true); }
+Tween DOPath(Transform* t, std::vector<Vector3> wps, float d, PathType type, PathMode mode, int res) {
+    return Path(t, std::move(wps), d, type, mode, res, false);
+}
+Tween DOLocalPath(Transform* t, std::vector<Vector3> wps, float d, PathType type, PathMode mode, int res) {
+    return Path(t, std::move(wps), d, type, mode, res, true);
+}
+int DOKill(Object* target, bool complete) { return DOTween::Kill(target, complete); }
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+// A path drawn in level data, for path tweens: DOPath(transform, path->wps, ...).
+#pragma once
+
+#include <vector>
+
+#include "platform/core/GameObject.h"
+#include "platform/tween/Tween.h"
+
+namespace engine {
+
+class TweenPath : public Component {
+public:
+    std::vector<Vector3> wps;  // world points, in order
+    PathType pathType = PathType::CatmullRom;
+    PathMode pathMode = PathMode::Full3D;
+    int resolution = 10;
+
+    // Lengths of the segments between consecutive points along the drawn curve.
+    std::vector<float> SegmentLengths() const;
+    float PathLength() const;
+    // Tween of `t` along this path (look-ahead 0 when `lookAt`: facing along the path).
+    Tween DOPathOf(Transform* t, float duration, bool lookAt = true) const;
+
+    static void Reflect(Type<TweenPath>& t);
+};
+
+// Registers TweenPath and the tween enums for level data. Safe to call more than once.
+void RegisterTweenTypes(TypeRegistry& r);
+
+}  // namespace engine

@@ -1,0 +1,220 @@
+// Inside of the tweening library: the per-world system that owns and steps every tween.
+// Game code uses Tween.h; this header is for the library itself, its tests and benchmarks.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/World.h"
+#include "platform/tween/Tween.h"
+
+namespace engine {
+
+namespace tween_detail {
+
+constexpr uint32_t kNone = 0xffffffffu;
+
+// Grows in fixed chunks so elements never move while they are in use (callbacks may create
+// tweens while a tween is being stepped).
+template <class T, unsigned Bits = 10>
+class ChunkedVector {
+public:
+    static constexpr size_t kChunk = size_t(1) << Bits;
+    T& operator[](size_t i) { return chunks_[i >> Bits][i & (kChunk - 1)]; }
+    const T& operator[](size_t i) const { return chunks_[i >> Bits][i & (kChunk - 1)]; }
+    size_t size() const { return size_; }
+    T& grow() {
+        if (size_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<T[]>(kChunk));
+        return (*this)[size_++];
+    }
+    void shrink(size_t n) { size_ = n; }
+    size_t capacity() const { return chunks_.size() * kChunk; }
+
+private:
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    size_t size_ = 0;
+};
+
+// Pool of values with stable indices and a free list (setters, getters, cold records).
+template <class T>
+class SlotPool {
+public:
+    uint32_t Take() {
+        if (!free_.empty()) {
+            uint32_t i = free_.back();
+            free_.pop_back();
+            return i;
+        }
+        items_.grow();
+        return (uint32_t)items_.size() - 1;
+    }
+    void Give(uint32_t i) { free_.push_back(i); }
+    T& operator[](uint32_t i) { return items_[i]; }
+    size_t live() const { return items_.size() - free_.size(); }
+
+private:
+    ChunkedVector<T, 9> items_;
+    std::vector<uint32_t> free_;
+};
+
+enum class Kind : uint8_t { Float, Vec2, Vec3, Color, Quat, Move, Scale, RotQuat, RotEuler, RotAdd, Jump, Path, Sequence };
+
+namespace flag {
+constexpr uint16_t Playing = 1, Started = 2, Complete = 4, Backwards = 8, AutoKill = 16, Nested = 32, Dead = 64,
+                   Local = 128, FixedFrom = 256, SpeedBased = 512, Relative = 1024, IgnoreTimeScale = 2048,
+                   HasUpdateCb = 4096, WorldAxis = 8192;
+}
+
+// Hot per-tween state, contiguous in creation order.
+struct Rec {
+    double pos = 0;          // time inside the current loop
+    float duration = 0;      // one loop
+    float delay = 0;         // as set
+    float delayLeft = 0;
+    int32_t loops = 1;       // -1: endless
+    int32_t loopIdx = 0;     // loops finished
+    uint32_t slot = kNone;   // handle slot
+    uint32_t cold = kNone;   // Cold record (callbacks, sequence, path)
+    uint32_t setter = kNone; // setter pool index for generic kinds
+    uint32_t getter = kNone;
+    uint16_t flags = 0;
+    Kind kind = Kind::Float;
+    Ease ease = kDefaultEase;
+    LoopType loopType = LoopType::Restart;
+    uint8_t axisMask = 7;    // moves and scales: which axes are written
+    Ref<Object> target;
+    Transform* tr = nullptr; // valid while `target` reads non-null
+    float from[4] = {0, 0, 0, 0};
+    float to[4] = {0, 0, 0, 0};
+    float extra[2] = {0, 0};  // jump power, jump count; speed for speed-based tweens
+};
+
+struct Child {
+    uint32_t slot;
+    uint32_t generation;
+    double start;
+};
+struct TimedCallback {
+    double time;
+    TweenCallback fn;
+};
+
+// Rarely touched state, only for tweens that need it.
+struct Cold {
+    TweenCallback cb[8];
+    std::string id;
+    // sequences
+    std::vector<Child> children;
+    std::vector<TimedCallback> callbacks;
+    double cursor = 0;
+    double lastStart = 0;
+    bool fresh = true;  // at the start of a loop: callbacks at the cursor still due
+    // paths
+    std::vector<Vector3> wps;
+    std::vector<float> lengths;  // cumulative length at each sample
+    float pathLength = 0;
+    PathType pathType = PathType::Linear;
+    PathMode pathMode = PathMode::Full3D;
+    int resolution = 10;
+    float lookAhead = 0;
+    bool lookAt = false;
+
+    void Reset();
+};
+
+}  // namespace tween_detail
+
+class TweenSystem : public WorldSystem {
+public:
+    explicit TweenSystem(World& w);
+    ~TweenSystem() override;
+    void TweenPhase(float deltaTime) override;
+
+    // Current world's system, made on first use.
+    static TweenSystem& Get();
+    static TweenSystem* Find();
+
+    size_t aliveCount() const { return alive_; }
+    size_t playingCount() const;
+    size_t storedCount() const { return recs_.size(); }
+
+    // ---- used by Tween.cpp ----
+    using Rec = tween_detail::Rec;
+    using Id = tween_detail::Id;
+    Id Create(tween_detail::Kind kind, Rec*& out);
+    Rec* Resolve(Id id);
+    tween_detail::Cold& ColdOf(Rec& r);
+    uint32_t SlotOf(const Rec& r) const { return r.slot; }
+    uint32_t GenerationOf(const Rec& r) const { return slots_[r.slot].generation; }
+
+    void Play(Rec& r);
+    void Pause(Rec& r);
+    void Rewind(Rec& r, bool fire);
+    void CompleteRec(Rec& r);
+    void KillRec(Rec& r, bool fireKill);
+    void GotoRec(Rec& r, double t, bool andPlay);
+    double FullDuration(const Rec& r) const;
+    double FullPosition(const Rec& r) const;
+    void AddToSequence(Rec& seq, Id child, double at, int where);  // where: 0 append/insert, 1 prepend
+    template <class F> int ForEachRoot(F&& f);
+
+    tween_detail::SlotPool<std::function<void(float)>> setF;
+    tween_detail::SlotPool<std::function<float()>> getF;
+    tween_detail::SlotPool<std::function<void(Vector2)>> setV2;
+    tween_detail::SlotPool<std::function<Vector2()>> getV2;
+    tween_detail::SlotPool<std::function<void(Vector3)>> setV3;
+    tween_detail::SlotPool<std::function<Vector3()>> getV3;
+    tween_detail::SlotPool<std::function<void(Color)>> setC;
+    tween_detail::SlotPool<std::function<Color()>> getC;
+    tween_detail::SlotPool<std::function<void(Quaternion)>> setQ;
+    tween_detail::SlotPool<std::function<Quaternion()>> getQ;
+
+private:
+    struct Slot {
+        uint32_t dense = tween_detail::kNone;
+        uint32_t generation = 0;
+    };
+    void Step(Rec& r, double dt);
+    void Forward(Rec& r, double dt, bool root);
+    void Backward(Rec& r, double dt, bool root);
+    void Start(Rec& r, bool nested);
+    void Apply(Rec& r);
+    void ApplyTweener(Rec& r, float e);
+    void SeqGoto(Rec& seq, double t);
+    void SeekChild(Rec& c, double local);
+    void Fire(Rec& r, tween_detail::Cb which);
+    bool Gone(Rec& r) const;
+    void Finish(Rec& r, bool root);
+    void Compact();
+    void BuildPath(Rec& r, tween_detail::Cold& c);
+    Vector3 PathPoint(const tween_detail::Cold& c, float s) const;
+    void ReleaseRec(Rec& r);
+
+    World& world_;
+    tween_detail::ChunkedVector<Rec> recs_;
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    tween_detail::SlotPool<tween_detail::Cold> cold_;
+    size_t alive_ = 0;
+    size_t dead_ = 0;
+    int silent_ = 0;     // > 0: jumps (Complete, Rewind, Goto) run no inner callbacks
+    bool lost_ = false;  // a tween met a destroyed target during the current step
+    bool inPhase_ = false;
+};
+
+template <class F>
+int TweenSystem::ForEachRoot(F&& f) {
+    int n = 0;
+    const size_t count = recs_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Rec& r = recs_[i];
+        if (r.flags & (tween_detail::flag::Dead | tween_detail::flag::Nested)) continue;
+        if (f(r)) ++n;
+    }
+    return n;
+}
+
+}  // namespace engine
