@@ -1,0 +1,180 @@
+#include "platform/framing/TargetGroup.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderTypes.h"
+
+namespace engine {
+
+void TargetGroup::AddMember(Transform* t, float weight, float radius) {
+    if (!t) return;
+    int i = FindMember(t);
+    if (i >= 0) {
+        m_Targets[(size_t)i].weight = weight;
+        m_Targets[(size_t)i].radius = radius;
+        return;
+    }
+    m_Targets.push_back({t, weight, radius});
+}
+
+void TargetGroup::RemoveMember(Transform* t) {
+    int i = FindMember(t);
+    if (i >= 0) m_Targets.erase(m_Targets.begin() + i);
+}
+
+int TargetGroup::FindMember(Transform* t) const {
+    if (!t) return -1;
+    for (size_t i = 0; i < m_Targets.size(); ++i)
+        if (m_Targets[i].target.get() == t) return (int)i;
+    return -1;
+}
+
+bool TargetGroup::IsEmpty() const {
+    for (auto& m : m_Targets)
+        if (m.target && m.weight > 0.0f) return false;
+    return true;
+}
+
+Vector3 TargetGroup::WeightedAverage(float& maxWeight, bool& any) const {
+    Vector3 sum;
+    float total = 0.0f;
+    maxWeight = 0.0f;
+    for (auto& m : m_Targets) {
+        Transform* t = m.target.get();
+        if (!t || m.weight <= 0.0f) continue;
+        sum += t->position() * m.weight;
+        total += m.weight;
+        maxWeight = std::max(maxWeight, m.weight);
+    }
+    any = total > 0.0f;
+    return any ? sum / total : transform()->position();
+}
+
+Bounds TargetGroup::BoundingBox() const {
+    float maxWeight;
+    bool any;
+    Vector3 avg = WeightedAverage(maxWeight, any);
+    if (!any) return Bounds(avg, Vector3::zero());
+    bool first = true;
+    Bounds box;
+    for (auto& m : m_Targets) {
+        Transform* t = m.target.get();
+        if (!t || m.weight <= 0.0f) continue;
+        // Lighter members are pulled toward the average and count with a smaller radius.
+        float w = m.weight / maxWeight;
+        Vector3 p = avg + (t->position() - avg) * w;
+        float r = std::max(0.0f, m.radius) * w;
+        Bounds b(p, Vector3(r, r, r) * 2.0f);
+        if (first) box = b;
+        else box.Encapsulate(b);
+        first = false;
+    }
+    return box;
+}
+
+Vector3 TargetGroup::Center() const {
+    if (positionMode == PositionMode::GroupCenter) return BoundingBox().center;
+    float maxWeight;
+    bool any;
+    return WeightedAverage(maxWeight, any);
+}
+
+void TargetGroup::BoundingSphere(Vector3& center, float& radius) const {
+    float maxWeight;
+    bool any;
+    Vector3 avg = WeightedAverage(maxWeight, any);
+    center = Center();
+    radius = 0.0f;
+    if (!any) return;
+    for (auto& m : m_Targets) {
+        Transform* t = m.target.get();
+        if (!t || m.weight <= 0.0f) continue;
+        float w = m.weight / maxWeight;
+        Vector3 p = avg + (t->position() - avg) * w;
+        radius = std::max(radius, Vector3::Distance(p, center) + std::max(0.0f, m.radius) * w);
+    }
+}
+
+void TargetGroup::DoUpdate() {
+    m_Targets.erase(std::remove_if(m_Targets.begin(), m_Targets.end(), [](const Target& m) { return !m.target; }),
+                    m_Targets.end());
+    if (!IsEmpty()) transform()->set_position(Center());
+}
+
+void TargetGroup::LateUpdate() { DoUpdate(); }
+
+void TargetGroup::Target::Reflect(Type<Target>& t) {
+    t.field("target", &Target::target).field("weight", &Target::weight).field("radius", &Target::radius);
+}
+
+void TargetGroup::Reflect(Type<TargetGroup>& t) {
+    t.base<Component>().field("m_Targets", &TargetGroup::m_Targets).field("positionMode", &TargetGroup::positionMode);
+}
+
+// ---- follow camera ----------------------------------------------------------------------------
+
+float GroupFollowCamera::DesiredDistance() const {
+    TargetGroup* g = targetGroup.get();
+    if (!g) return minDistance;
+    Vector3 c;
+    float r;
+    g->BoundingSphere(c, r);
+    float vfov = fieldOfView, aspect = 1.0f;
+    if (auto* cam = GetComponent<Camera>()) {
+        vfov = cam->fieldOfView;
+        aspect = cam->aspect();
+    }
+    float halfV = Mathf::Clamp(vfov, 1.0f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+    float halfH = std::atan(std::tan(halfV) * aspect);
+    float half = std::min(halfV, halfH);
+    // The sphere touches the narrower edge of the view at this distance.
+    float d = r * std::max(1.0f, framingMargin) / std::sin(half);
+    return Mathf::Clamp(d, minDistance, std::max(minDistance, maxDistance));
+}
+
+Vector3 GroupFollowCamera::DesiredPosition() const {
+    TargetGroup* g = targetGroup.get();
+    Vector3 c = g ? g->Center() : transform()->position();
+    return c - DesiredRotation() * Vector3::forward() * DesiredDistance();
+}
+
+void GroupFollowCamera::LateUpdate() {
+    TargetGroup* g = targetGroup.get();
+    if (!g || g->IsEmpty()) return;
+    g->DoUpdate();
+    Vector3 want = DesiredPosition();
+    Vector3 pos = want;
+    if (damping > 0.0f) {
+        float dt = world().deltaTime();
+        float k = 1.0f - std::exp(-dt * 3.0f / damping);  // about 95% of the gap closed after `damping` seconds
+        pos = Vector3::LerpUnclamped(transform()->position(), want, k);
+    }
+    transform()->SetPositionAndRotation(pos, DesiredRotation());
+}
+
+void GroupFollowCamera::Reflect(Type<GroupFollowCamera>& t) {
+    t.base<Component>()
+        .field("targetGroup", &GroupFollowCamera::targetGroup)
+        .field("pitch", &GroupFollowCamera::pitch)
+        .field("yaw", &GroupFollowCamera::yaw)
+        .field("framingMargin", &GroupFollowCamera::framingMargin)
+        .field("minDistance", &GroupFollowCamera::minDistance)
+        .field("maxDistance", &GroupFollowCamera::maxDistance)
+        .field("damping", &GroupFollowCamera::damping)
+        .field("fieldOfView", &GroupFollowCamera::fieldOfView);
+}
+
+void RegisterFramingTypes(TypeRegistry& r) {
+    if (r.Find("TargetGroup")) return;
+    RegisterRenderTypes(r);
+    r.Enum<TargetGroup::PositionMode>("PositionMode", {{"GroupAverage", TargetGroup::PositionMode::GroupAverage},
+                                                       {"GroupCenter", TargetGroup::PositionMode::GroupCenter}});
+    r.Register<TargetGroup::Target>("TargetGroupTarget");
+    r.Register<TargetGroup>("TargetGroup");
+    r.Register<GroupFollowCamera>("GroupFollowCamera");
+}
+
+}  // namespace engine

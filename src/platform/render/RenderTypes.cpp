@@ -1,0 +1,44 @@
+#include "platform/render/RenderTypes.h"
+
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Texture.h"
+
+namespace engine {
+
+void Texture::Reflect(Type<Texture>& t) { t.field("width", &Texture::width).field("height", &Texture::height); }
+void RenderTexture::Reflect(Type<RenderTexture>& t) { t.base<Texture>().field("depth", &RenderTexture::depth); }
+
+void RegisterRenderTypes(TypeRegistry& r) {
+    if (r.Find("MeshRenderer")) return;
+    RegisterCoreTypes(r);
+    r.Enum<PrimitiveType>("PrimitiveType", {{"Sphere", PrimitiveType::Sphere},
+                                            {"Capsule", PrimitiveType::Capsule},
+                                            {"Cylinder", PrimitiveType::Cylinder},
+                                            {"Cube", PrimitiveType::Cube},
+                                            {"Plane", PrimitiveType::Plane},
+                                            {"Quad", PrimitiveType::Quad}});
+    r.Enum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
+                                                  {"SolidColor", CameraClearFlags::SolidColor},
+                                                  {"Depth", CameraClearFlags::Depth},
+                                                  {"Nothing", CameraClearFlags::Nothing}});
+    r.Enum<LightType>("LightType", {{"Spot", LightType::Spot}, {"Directional", LightType::Directional}, {"Point", LightType::Point}});
+    r.Register<Texture>("Texture");
+    r.Register<RenderTexture>("RenderTexture");
+    r.Register<Mesh>("Mesh");
+    r.Register<MaterialFloat>("MaterialFloat");
+    r.Register<MaterialColor>("MaterialColor");
+    r.Register<Material>("Material");
+    r.Register<MeshFilter>("MeshFilter");
+    r.Register<Renderer>("Renderer");
+    r.Register<LineRenderer>("LineRenderer");
+    r.Register<Camera>("Camera");
+    r.Register<ParticleSystem>("ParticleSystem");
+    r.Register<Light>("Light");
+    r.Register<MeshRenderer>("MeshRenderer");
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "TestWorld.h"
+#include "platform/sdk/Sdk.h"
+
+using namespace engine;
+using engine::sdk::Analytics;
+using engine::sdk::SocialNetwork;
+
+namespace {
+
+std::vector<nlohmann::json> ReadLines(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+class SdkTest : public testing_support::TestWorld {};
+
+TEST_F(SdkTest, AnalyticsFileHoldsOneLinePerDesignEvent) {
+    Analytics& a = Analytics::Instance();
+    EXPECT_EQ(a.filePath(), saveDir + "/analytics.jsonl");
+    a.Initialize();
+    EXPECT_TRUE(a.IsInitialized());
+    const std::pair<const char*, float> events[] = {{"start", 1.0f}, {"level:2", 0.5f}, {"start", 1.0f}, {"gold", -3.0f}};
+    for (auto& [name, value] : events) {
+        a.NewDesignEvent(name, value);
+        StepFrames(1);
+    }
+    auto lines = ReadLines(a.filePath());
+    ASSERT_EQ(lines.size(), std::size(events));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i]["type"], "design");
+        EXPECT_EQ(lines[i]["eventId"], events[i].first);
+        EXPECT_FLOAT_EQ(lines[i]["value"].get<float>(), events[i].second);
+        if (i) EXPECT_GT(lines[i]["frame"].get<int>(), lines[i - 1]["frame"].get<int>());
+    }
+    EXPECT_EQ(LoggedCount("Analytics: design event"), std::size(events));
+}
+
+TEST_F(SdkTest, AnalyticsDropsWhatCannotBeSent) {
+    Analytics& a = Analytics::Instance();
+    a.NewDesignEvent("early", 1.0f);
+    EXPECT_TRUE(LoggedAt(LogType::Warning, "\"early\" sent before Initialize"));
+    a.Initialize();
+    a.NewDesignEvent("", 1.0f);
+    a.NewDesignEvent("nan", std::nanf(""));
+    EXPECT_EQ(a.sentEvents(), 0);
+    EXPECT_FALSE(std::filesystem::exists(a.filePath()));
+    a.Initialize();
+    EXPECT_TRUE(LoggedAt(LogType::Warning, "Initialize called again"));
+}
+
+TEST_F(SdkTest, AnalyticsReportsAnUnwritableFileOnce) {
+    std::string blocker = saveDir + "/file";
+    std::ofstream(blocker) << "x";
+    world->set_saveFolder(blocker);  // a file, not a folder
+    Analytics& a = Analytics::Instance();
+    a.Initialize();
+    a.NewDesignEvent("start", 1.0f);
+    a.NewDesignEvent("start", 1.0f);
+    EXPECT_EQ(LoggedCount("cannot be written"), 1u);
+    EXPECT_EQ(a.sentEvents(), 2);  // still logged
+}
+
+TEST_F(SdkTest, SocialNetworkInitialisesInTheFrameLoopThenActivates) {
+    SocialNetwork& s = SocialNetwork::Instance();
+    EXPECT_FALSE(s.IsInitialized());
+    int calls = 0;
+    s.Init([&] {
+        ++calls;
+        s.ActivateApp();
+    });
+    s.Init([&] { ++calls; });  // while under way: only the callback is added
+    EXPECT_FALSE(s.IsInitialized());
+    EXPECT_EQ(calls, 0);
+    StepFrames(2);
+    EXPECT_TRUE(s.IsInitialized());
+    EXPECT_EQ(calls, 2);
+    s.ActivateApp();
+    auto lines = ReadLines(s.filePath());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["type"], "init");
+    EXPECT_EQ(lines[1]["type"], "activateApp");
+    EXPECT_EQ(lines[2]["type"], "activateApp");
+    EXPECT_EQ(s.activations(), 2);
+}
+
+TEST_F(SdkTest, SocialNetworkActivationBeforeInitIsDropped) {
+    SocialNetwork& s = SocialNetwork::Instance();
+    s.ActivateApp();
+    EXPECT_EQ(s.activations(), 0);
+    EXPECT_TRUE(LoggedAt(LogType::Warning, "ActivateApp before initialisation"));
+}
+
+}  // namespace
