@@ -1,0 +1,55 @@
+#include "services/AdvertisementManager.h"
+
+#include <cmath>
+
+#include "kit/LoggerSTD/MyLogger.h"
+#include "kit/Tools/KitText.h"
+#include "platform/core/World.h"
+
+namespace Scripts::TamskGameKit::Manager {
+
+using LoggerSTD::MyLogger;
+
+AdvertisementManager& AdvertisementManager::Instance() {
+    return engine::World::Current()->Service<AdvertisementManager>();
+}
+
+void AdvertisementManager::ShowRewardedVideo(const std::string& key) { ShowRewardedVideo(key, std::nullopt); }
+
+void AdvertisementManager::ShowRewardedVideo(const std::string& key, std::optional<std::vector<std::string>> args) {
+    argStack.push(std::move(args));
+    if (isDebugAdv) SimulatedRewardedVideo(key);
+}
+
+void AdvertisementManager::SimulatedRewardedVideo(const std::string& key) {
+    if (defaultAdvDelay <= 0) {
+        SolveRewardedVideoCallBack(key);
+        return;
+    }
+    TaskCounter(defaultAdvDelay, key);
+}
+
+engine::Task AdvertisementManager::TaskCounter(float time, std::string key) {
+    // Whole milliseconds, rounded up, so 2.5 s counts 2.5, 1.5, 0.5.
+    long long remaining = (long long)std::ceil((double)time * 1000.0);
+    while (remaining > 0) {
+        MyLogger::Log("TestAdvertisement Simulator " + Tools::FloatToText((float)remaining / 1000.0f));
+        if (remaining < 1000) {
+            co_await engine::Delay((double)remaining / 1000.0);
+            remaining = 0;
+        } else {
+            remaining -= 1000;
+            co_await engine::Delay(1.0);
+        }
+    }
+    SolveRewardedVideoCallBack(key);
+}
+
+void AdvertisementManager::RewardedVideoCallBack(const std::string& key) { SolveRewardedVideoCallBack(key); }
+
+void AdvertisementManager::SolveRewardedVideoCallBack(const std::string& key) {
+    if (!argStack.empty()) argStack.pop();
+    if (key == test_key) MyLogger::Log("Pass Advertisement Testing");
+}
+
+}  // namespace Scripts::TamskGameKit::Manager
