@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Draws the game's small UI textures (coin, rounded rectangle, star) as PNG files.
+
+Run once when changing them; the PNGs are committed under data/Resources/Textures.
+Pure standard library, antialiased by 4x4 supersampling.
+"""
+import math
+import struct
+import sys
+import zlib
+from pathlib import Path
+
+
+def write_png(path, w, h, pixels):
+    raw = b"".join(b"\x00" + bytes(pixels[y * w * 4:(y + 1) * w * 4]) for y in range(h))
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+    Path(path).write_bytes(png)
+
+
+def render(w, h, shade):
+    """shade(x, y) -> (r, g, b, a) floats in 0..1 or None; supersampled."""
+    out = []
+    n = 4
+    for y in range(h):
+        for x in range(w):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy in range(n):
+                for sx in range(n):
+                    c = shade((x + (sx + 0.5) / n) / w, (y + (sy + 0.5) / n) / h)
+                    if c:
+                        r, g, b, a = c
+                        acc[0] += r * a; acc[1] += g * a; acc[2] += b * a; acc[3] += a
+            a = acc[3] / (n * n)
+            if acc[3] > 0:
+                out += [int(255 * acc[0] / acc[3]), int(255 * acc[1] / acc[3]), int(255 * acc[2] / acc[3]), int(255 * a)]
+            else:
+                out += [0, 0, 0, 0]
+    return out
+
+
+def coin(u, v):
+    d = math.hypot(u - 0.5, v - 0.5)
+    if d > 0.48:
+        return None
+    if d > 0.40:
+        return (0.80, 0.52, 0.05, 1)       # rim
+    if 0.30 < d < 0.33:
+        return (0.86, 0.60, 0.08, 1)       # inner ring
+    shine = max(0.0, 1.0 - math.hypot(u - 0.38, v - 0.34) * 3.0)
+    return (1.0, 0.80 + 0.15 * shine, 0.18 + 0.5 * shine, 1)
+
+
+def round_rect(u, v, radius=0.22, aspect=2.5):
+    x = u * aspect
+    y = v
+    rx = min(max(x, radius), aspect - radius)
+    ry = min(max(y, radius), 1 - radius)
+    if math.hypot(x - rx, y - ry) > radius:
+        return None
+    return (1, 1, 1, 1)
+
+
+def star(u, v):
+    x, y = u - 0.5, 0.5 - v
+    ang = math.atan2(y, x) - math.pi / 2
+    r = math.hypot(x, y)
+    k = (ang % (2 * math.pi / 5)) / (2 * math.pi / 5)
+    edge = 0.24 + 0.24 * abs(1 - 2 * k) ** 1.6
+    if r > edge:
+        return None
+    return (1.0, 0.85, 0.2, 1) if r < edge - 0.03 else (0.85, 0.55, 0.05, 1)
+
+
+def main(folder):
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    write_png(folder / "Coin.png", 64, 64, render(64, 64, coin))
+    write_png(folder / "RoundRect.png", 160, 64, render(160, 64, round_rect))
+    write_png(folder / "Star.png", 96, 96, render(96, 96, star))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else "data/Resources/Textures")

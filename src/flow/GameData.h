@@ -1,0 +1,67 @@
+// Tables and configuration authored as data: panels, levels, game configuration.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "effects/AnimationData.h"
+#include "platform/data/Asset.h"
+#include "platform/data/Template.h"
+#include "platform/render/Material.h"
+
+namespace Scripts::TamskGameKit::Data {
+
+enum class PanelName { Default = -1, MainMenu = 0, Failure = 1, Victory = 2, ClickedCheck = 3, Game = 4 };
+
+struct PanelDataRow {
+    PanelName name = PanelName::MainMenu;
+    bool isPopup = false;
+    engine::Prefab prefeb;
+
+    static void Reflect(engine::Type<PanelDataRow>& t) {
+        t.field("name", &PanelDataRow::name).field("isPopup", &PanelDataRow::isPopup).field("prefeb", &PanelDataRow::prefeb);
+    }
+};
+
+class PanelData : public engine::Asset {
+public:
+    PanelData() : Table(4) {}
+    std::vector<PanelDataRow> Table;
+
+    // The first row for `name`, or null.
+    const PanelDataRow* Find(PanelName name) const;
+    static void Reflect(engine::Type<PanelData>& t) { t.field("Table", &PanelData::Table); }
+};
+
+struct LevelSceneDataRow {
+    std::string sceneKey;
+    bool isSingle = true;
+    engine::Prefab prefeb;
+
+    static void Reflect(engine::Type<LevelSceneDataRow>& t) {
+        t.field("sceneKey", &LevelSceneDataRow::sceneKey)
+            .field("isSingle", &LevelSceneDataRow::isSingle)
+            .field("prefeb", &LevelSceneDataRow::prefeb);
+    }
+};
+
+class LevelSceneData : public engine::Asset {
+public:
+    LevelSceneData() : Table(1) {}
+    std::vector<LevelSceneDataRow> Table;
+
+    static void Reflect(engine::Type<LevelSceneData>& t) { t.field("Table", &LevelSceneData::Table); }
+};
+
+class GameConfig : public engine::Asset {
+public:
+    std::vector<Tools::AnimationData> dataList;
+    std::shared_ptr<engine::Material> alphaMat;
+
+    static void Reflect(engine::Type<GameConfig>& t) {
+        t.field("dataList", &GameConfig::dataList).field("alphaMat", &GameConfig::alphaMat);
+    }
+};
+
+}  // namespace Scripts::TamskGameKit::Data

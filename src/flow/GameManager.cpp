@@ -1,0 +1,206 @@
+#include "flow/GameManager.h"
+
+#include "flow/SaveKey.h"
+#include "kit/LoggerSTD/MyLogger.h"
+#include "platform/core/Debug.h"
+#include "platform/data/PlayerPrefs.h"
+#include "platform/tween/Tween.h"
+#include "ui/LevelPanels.h"
+
+using namespace engine;
+using namespace Scripts::TamskGameKit;
+using Data::PanelName;
+using UI::Panel::MainMenuPanel;
+
+GameManager* GameManager::Instance() {
+    World* w = World::Current();
+    if (!w || w->Flag<GameManager>("_applicationIsQuit")) return nullptr;
+    return w->GetInstance<GameManager>();
+}
+
+void GameManager::Awake() {
+    // The first manager made is the one; a later one does not replace it.
+    if (!world().GetInstance<GameManager>()) {
+        world().SetInstance<GameManager>(this);
+        DontDestroyOnLoad(gameObject());
+    }
+}
+
+void GameManager::OnDestroy() { world().Flag<GameManager>("_applicationIsQuit") = true; }
+
+int GameManager::ValidLevel(int index) const {
+    const int rows = sceneSheet ? (int)sceneSheet->Table.size() : 0;
+    if (index >= 0 && index < rows) return index;
+    Debug::LogWarning("GameManager: level " + std::to_string(index) + " is not a row of the level table (" +
+                      std::to_string(rows) + " rows); loading row 0");
+    return 0;
+}
+
+void GameManager::LoadLevel(int index) {
+    if (!sceneSheet || sceneSheet->Table.empty()) {
+        Debug::LogError("GameManager: the level table has no rows");
+        return;
+    }
+    GameObject* level = Instantiate(sceneSheet->Table[(size_t)index].prefeb, sceneRoot.get());
+    if (!level) {
+        Debug::LogError("GameManager: level row " + std::to_string(index) + " could not be made");
+        return;
+    }
+    auto* scene = level->GetComponent<Scene::BaseScene>();
+    if (!scene) {
+        Debug::LogError("GameManager: level row " + std::to_string(index) + " has no scene root component");
+        return;
+    }
+    sceneMgr->LoadScene(scene->SceneKey(), scene, true);
+}
+
+void GameManager::GameManagerInitData() {
+    isFirstGame = !PlayerPrefs::HasKey(SaveKey::IsFirstLoad);
+    // Mark the first launch, so the gold stored from now on is restored at the next one.
+    if (isFirstGame) PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
+    panelMgr = &Manager::PanelManager::Instance();
+    sceneMgr = &Manager::SceneManager::Instance();
+    curLevel = PlayerPrefs::HasKey(SaveKey::CurrentLevel) ? PlayerPrefs::GetInt(SaveKey::CurrentLevel) : 0;
+    curLevel = ValidLevel(curLevel);
+
+    // The level's objects exist before any panel.
+    GameObject* level = nullptr;
+    if (sceneSheet && !sceneSheet->Table.empty())
+        level = Instantiate(sceneSheet->Table[(size_t)curLevel].prefeb, sceneRoot.get());
+    if (!level) Debug::LogError("GameManager: level row " + std::to_string(curLevel) + " could not be made");
+
+    const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(PanelName::MainMenu) : nullptr;
+    GameObject* startPanel = row ? Instantiate(row->prefeb, UIRoot.get()) : nullptr;
+    if (startPanel) panelMgr->LoadPanel(PanelName::MainMenu, startPanel, false);
+    else Debug::LogError("GameManager: the panel table has no usable MainMenu row");
+
+    if (level)
+        if (auto* scene = level->GetComponent<Scene::BaseScene>()) sceneMgr->LoadScene(scene->SceneKey(), scene, true);
+
+    if (!isFirstGame) {
+        gold = PlayerPrefs::HasKey(SaveKey::CurrentGold) ? PlayerPrefs::GetInt(SaveKey::CurrentGold) : 0;
+        GameMangerGoldUpdate(0);
+    }
+}
+
+void GameManager::GameManagerLoadPanel(PanelName name) {
+    if (!panelMgr) return;
+    if (panelMgr->HasPanel(name)) {
+        panelMgr->PopupPanel(name, false);
+        return;
+    }
+    const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(name) : nullptr;
+    if (!row) {
+        Debug::LogError("GameManager: the panel table has no row for panel " + std::to_string((int)name));
+        return;
+    }
+    GameObject* panel = Instantiate(row->prefeb, UIRoot.get());
+    if (!panel) {
+        Debug::LogError("GameManager: panel " + std::to_string((int)name) + " could not be made");
+        return;
+    }
+    panelMgr->LoadPanel(name, panel, row->isPopup);
+}
+
+void GameManager::GameMangerGoldUpdate(int value) {
+    gold += value;
+    for (auto& counter : goldText)
+        if (auto* c = counter.get()) c->UpdateGoldText(gold);
+    PlayerPrefs::SetInt(SaveKey::CurrentGold, gold);
+}
+
+void GameManager::LevelVictory() {
+    if (isAccount) return;
+    isAccount = true;
+    // Opens on the tweening library's next update, not inside the caller.
+    Ref<GameManager> self(this);
+    DOTween::Sequence().SetTarget(this).OnComplete([self] {
+        if (GameManager* gm = self.get()) gm->GameManagerLoadPanel(PanelName::Victory);
+    });
+}
+
+void GameManager::LevelFailed() {
+    if (isAccount) return;
+    isAccount = true;
+    GameManagerLoadPanel(PanelName::Failure);
+}
+
+void GameManager::NextLevel() {
+    isAccount = false;
+    const int rows = sceneSheet ? (int)sceneSheet->Table.size() : 0;
+    curLevel = curLevel < rows - 1 ? curLevel + 1 : 0;
+    PlayerPrefs::SetInt(SaveKey::CurrentLevel, curLevel);
+    LoadLevel(curLevel);
+    ReturnToStart();
+}
+
+void GameManager::RestartLevel() {
+    isAccount = false;
+    LoadLevel(ValidLevel(curLevel));
+    ReturnToStart();
+}
+
+void GameManager::ReturnToStart() {
+    MainMenuPanel* start = MainMenuPanel::Instance();
+    GameObject* top = panelMgr ? panelMgr->CurrentPanel() : nullptr;
+    if (top && (!start || top != start->gameObject())) panelMgr->PopoutPanel();
+    if (start) {
+        if (Animator* a = start->My_Animator()) a->SetBool("isShow", true);
+        if (GameObject* b = start->tapToStartButton.get()) b->SetActive(true);
+    }
+    GameMangerGoldUpdate(0);
+    isLevelFirstTap = true;
+}
+
+void GameManager::ReportSceneVictory() {
+    MainMenuPanel* start = MainMenuPanel::Instance();
+    GameObject* top = panelMgr ? panelMgr->CurrentPanel() : nullptr;
+    if (top && (!start || top != start->gameObject())) panelMgr->PopoutPanel();
+    if (sceneMgr)
+        if (auto* s = dynamic_cast<Scene::OriginScene*>(sceneMgr->currentSceneRoot.get())) s->SceneSuccess();
+}
+
+void GameManager::ReportSceneFail() {
+    MainMenuPanel* start = MainMenuPanel::Instance();
+    GameObject* top = panelMgr ? panelMgr->CurrentPanel() : nullptr;
+    if (top && (!start || top != start->gameObject())) panelMgr->PopoutPanel();
+    if (sceneMgr)
+        if (auto* s = dynamic_cast<Scene::OriginScene*>(sceneMgr->currentSceneRoot.get())) s->SceneFail();
+}
+
+void GameManager::ClearAllPrefs() { PlayerPrefs::DeleteAll(); }
+
+void GameManager::Reflect(Type<GameManager>& t) {
+    t.base<Component>()
+        .field("UIRoot", &GameManager::UIRoot)
+        .field("sceneRoot", &GameManager::sceneRoot)
+        .field("panelSheet", &GameManager::panelSheet)
+        .field("sceneSheet", &GameManager::sceneSheet)
+        .field("gameConfig", &GameManager::gameConfig)
+        .field("isLevelFirstTap", &GameManager::isLevelFirstTap)
+        .field("gold", &GameManager::gold)
+        .method("LevelVictory", &GameManager::LevelVictory)
+        .method("LevelFailed", &GameManager::LevelFailed)
+        .method("NextLevel", &GameManager::NextLevel)
+        .method("RestartLevel", &GameManager::RestartLevel)
+        .method("Retry", &GameManager::Retry)
+        .method("LevelStarted", &GameManager::LevelStarted)
+        .method("ReportSceneVictory", &GameManager::ReportSceneVictory)
+        .method("ReportSceneFail", &GameManager::ReportSceneFail)
+        .method("ClearAllPrefs", &GameManager::ClearAllPrefs);
+}
+
+namespace Scripts::TamskGameKit::Data {
+const PanelDataRow* PanelData::Find(PanelName name) const {
+    for (auto& r : Table)
+        if (r.name == name) return &r;
+    return nullptr;
+}
+}  // namespace Scripts::TamskGameKit::Data
+
+namespace Scripts::TamskGameKit::UI::Panel {
+void PopoutThroughManager() {
+    if (GameManager* gm = GameManager::Instance())
+        if (gm->panelMgr) gm->panelMgr->PopoutPanel();
+}
+}  // namespace Scripts::TamskGameKit::UI::Panel

@@ -1,0 +1,49 @@
+// Generic base of every panel class: the first panel of a class is its single instance.
+#pragma once
+
+#include "platform/core/Event.h"
+#include "platform/core/World.h"
+
+namespace Scripts::TamskGameKit::UI::Panel {
+
+using PanelEventHandler = engine::Event<void()>;
+
+// Pops the manager's panel stack; lives in the game manager's unit to keep this header light.
+void PopoutThroughManager();
+
+template <class T>
+class BasePanel : public engine::Component {
+public:
+    PanelEventHandler OnPanelClosed, OnPanelOpend, OnPanelUnload;
+
+    static T* Instance() {
+        engine::World* w = engine::World::Current();
+        if (!w || w->Flag<T>("_applicationIsQuit")) return nullptr;
+        return w->GetInstance<T>();
+    }
+
+    // Creation step: the first panel of class T registers and initialises; later ones do nothing.
+    void Awake() override {
+        engine::World& w = world();
+        if (!w.GetInstance<T>()) {
+            w.SetInstance<T>(static_cast<T*>(this));
+            InitData();
+        }
+    }
+    void OnDestroy() override { world().Flag<T>("_applicationIsQuit") = true; }
+
+    virtual void InitData() {}
+    virtual void OnShow() {}
+    virtual void OnClose() {}
+
+    void OnReturnButtonClicked() {
+        PopoutThroughManager();
+        OnPanelClosed.Invoke();
+    }
+
+    static void Reflect(engine::Type<BasePanel<T>>& t) {
+        t.template base<engine::Component>().method("OnReturnButtonClicked", &BasePanel<T>::OnReturnButtonClicked);
+    }
+};
+
+}  // namespace Scripts::TamskGameKit::UI::Panel

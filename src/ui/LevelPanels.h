@@ -1,0 +1,71 @@
+// The four panels of the level cycle: start, game, victory, failure.
+#pragma once
+
+#include "flow/GameData.h"
+#include "platform/anim/Animator.h"
+#include "platform/ui/Canvas.h"
+#include "ui/BasePanel.h"
+#include "ui/GoldPanel.h"
+
+namespace Scripts::TamskGameKit::UI::Panel {
+
+using Data::PanelName;
+
+class MainMenuPanel : public BasePanel<MainMenuPanel> {
+public:
+    static constexpr PanelName panelName = PanelName::MainMenu;
+    engine::Ref<engine::GameObject> tapToStartButton;
+
+    engine::CanvasGroup* Canvas();
+    engine::Animator* My_Animator();
+    void InitData() override {}
+    void OnTapToStartPressed();
+
+    static void Reflect(engine::Type<MainMenuPanel>& t);
+
+private:
+    engine::Ref<engine::CanvasGroup> canvas;
+    engine::Ref<engine::Animator> animator;
+};
+
+class GamePanel : public BasePanel<GamePanel> {
+public:
+    static constexpr PanelName panelName = PanelName::Game;
+
+    void InitData() override {}
+    void OnBtnVictoryClicked();
+    void OnBtnFailureClicked();
+
+    static void Reflect(engine::Type<GamePanel>& t);
+};
+
+class VictoryPanel : public BasePanel<VictoryPanel> {
+public:
+    static constexpr PanelName panelName = PanelName::Victory;
+    engine::Ref<Utils::GoldPanel> goldText;
+    int accountGold = 100;
+
+    // Each showing pays the level reward.
+    void OnEnable() override;
+    void OnNextLevelClicked();
+
+    static void Reflect(engine::Type<VictoryPanel>& t);
+};
+
+class FailurePanel : public BasePanel<FailurePanel> {
+public:
+    static constexpr PanelName panelName = PanelName::Failure;
+
+    void OnRetryClicked();
+
+    static void Reflect(engine::Type<FailurePanel>& t);
+};
+
+// A developer aid: the object shows only while the debug-build flag is on.
+class DebugBuildOnly : public engine::Component {
+public:
+    void OnEnable() override;
+    static void Reflect(engine::Type<DebugBuildOnly>& t) { t.base<engine::Component>(); }
+};
+
+}  // namespace Scripts::TamskGameKit::UI::Panel

@@ -1,0 +1,358 @@
+// The level cycle: launch, tap, settle, next level, retry, gold; and the two stacks under it.
+#include <memory>
+#include <string>
+
+#include "TestWorld.h"
+#include "flow/GameManager.h"
+#include "flow/RegisterFlowTypes.h"
+#include "flow/SaveKey.h"
+#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Resources.h"
+#include "platform/ui/UI.h"
+#include "ui/LevelPanels.h"
+#include "ui/SingletonMono.h"
+
+using namespace engine;
+using namespace Scripts::TamskGameKit;
+using Data::PanelName;
+using Manager::PanelManager;
+using Manager::SceneManager;
+using UI::Panel::FailurePanel;
+using UI::Panel::GamePanel;
+using UI::Panel::MainMenuPanel;
+using UI::Panel::VictoryPanel;
+
+namespace {
+
+Prefab MakeTemplate(const std::string& json) {
+    std::string err;
+    auto t = Template::Parse(json, "test", "test.json", err);
+    EXPECT_TRUE(t) << err;
+    return t;
+}
+
+std::string PanelJson(const std::string& type, const std::string& extra = "") {
+    return R"({"name": ")" + type + R"(", "components": [{"component": "CanvasGroup"}, {"component": ")" + type + "\"" +
+           extra + "}]}";
+}
+
+class GameFlowTest : public testing_support::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        RegisterUiTypes(TypeRegistry::Get());
+        RegisterFlowTypes(TypeRegistry::Get());
+        Debug::isDebugBuild = true;
+    }
+    void TearDown() override {
+        TestWorld::TearDown();
+    }
+
+    // Builds the start scene in code: a manager with `levels` level rows and the four panels.
+    GameManager* Launch(int levels = 3, int startGold = 0) {
+        auto ui = GameObject::Create("UIRoot");
+        auto scene = GameObject::Create("SceneRoot");
+        auto panels = std::make_shared<Data::PanelData>();
+        panels->Table.clear();
+        panels->Table.push_back({PanelName::MainMenu, false,
+                                 MakeTemplate(R"({"name": "StartPanel", "components": [{"component": "CanvasGroup"},
+                                   {"component": "MainMenuPanel", "tapToStartButton": {"ref": "#tap"}}],
+                                   "children": [{"id": "tap", "name": "TapToStart"},
+                                                {"name": "Gold", "components": [{"component": "Text"},
+                                                  {"component": "GoldPanel", "bindText": {"ref": "#goldText", "component": "Text"}}],
+                                                 "id": "goldText"}]})")});
+        panels->Table.push_back({PanelName::Game, false, MakeTemplate(PanelJson("GamePanel"))});
+        panels->Table.push_back({PanelName::Victory, false,
+                                 MakeTemplate(R"({"name": "VictoryPanel", "components": [{"component": "CanvasGroup"},
+                                   {"component": "VictoryPanel", "goldText": {"ref": "#g", "component": "GoldPanel"}}],
+                                   "children": [{"id": "g", "name": "Reward", "components": [{"component": "Text"},
+                                     {"component": "GoldPanel", "parttern": "+#GOLD", "bindText": {"ref": "#g", "component": "Text"}}]}]})")});
+        panels->Table.push_back({PanelName::Failure, false, MakeTemplate(PanelJson("FailurePanel"))});
+        auto levelsSheet = std::make_shared<Data::LevelSceneData>();
+        levelsSheet->Table.clear();
+        for (int i = 0; i < levels; ++i)
+            levelsSheet->Table.push_back(
+                {"", true, MakeTemplate(R"({"name": "Level)" + std::to_string(i) + R"(", "components": [{"component": "OriginScene"}]})")});
+        GameObject* go = GameObject::CreateUnderConstruction("GameManager", nullptr);
+        auto* gm = go->AddComponent<GameManager>();
+        gm->UIRoot = ui->transform();
+        gm->sceneRoot = scene->transform();
+        gm->panelSheet = panels;
+        gm->sceneSheet = levelsSheet;
+        gm->gold = startGold;
+        world->FinishConstruction(go);
+        StepFrames(1);
+        return gm;
+    }
+
+    std::string CurrentLevelName() {
+        auto* s = SceneManager::Instance().currentSceneRoot.get();
+        return s ? s->gameObject()->name() : "";
+    }
+    void Tap() {
+        ASSERT_NE(MainMenuPanel::Instance(), nullptr);
+        MainMenuPanel::Instance()->OnTapToStartPressed();
+        StepFrames(1);
+    }
+    void Win() {
+        GamePanel::Instance()->OnBtnVictoryClicked();
+        StepFrames(2);
+    }
+    std::string GoldText(Component* panelOwner) {
+        auto* t = panelOwner->GetComponentInChildren<Text>(true);
+        return t ? t->text : "";
+    }
+};
+
+TEST_F(GameFlowTest, FirstLaunchOnEmptyStoreLoadsRowZeroAndMarksTheLaunch) {
+    GameManager* gm = Launch(3, 40);
+    EXPECT_TRUE(gm->isFirstGame);
+    EXPECT_EQ(gm->curLevel, 0);
+    EXPECT_EQ(CurrentLevelName(), "Level0(Clone)");
+    EXPECT_EQ(gm->gold, 40);
+    EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "40");
+    EXPECT_TRUE(PlayerPrefs::HasKey(SaveKey::IsFirstLoad));
+    EXPECT_TRUE(Logged("Load Scene Success Level0(Clone)"));
+    EXPECT_TRUE(Logged("TK==>Panel Stack Push StartPanel(Clone)"));
+}
+
+TEST_F(GameFlowTest, StoredLevelAndGoldAreLoadedAtStart) {
+    PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
+    PlayerPrefs::SetInt(SaveKey::CurrentLevel, 2);
+    PlayerPrefs::SetInt(SaveKey::CurrentGold, 250);
+    GameManager* gm = Launch(5);
+    EXPECT_FALSE(gm->isFirstGame);
+    EXPECT_EQ(gm->curLevel, 2);
+    EXPECT_EQ(CurrentLevelName(), "Level2(Clone)");
+    EXPECT_EQ(gm->gold, 250);
+    EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "250");
+}
+
+TEST_F(GameFlowTest, StoredLevelOutsideTheTableLoadsRowZeroWithWarning) {
+    PlayerPrefs::SetInt(SaveKey::CurrentLevel, 7);
+    GameManager* gm = Launch(3);
+    EXPECT_EQ(gm->curLevel, 0);
+    EXPECT_EQ(CurrentLevelName(), "Level0(Clone)");
+    EXPECT_TRUE(LoggedAt(LogType::Warning, "level 7 is not a row of the level table"));
+}
+
+TEST_F(GameFlowTest, TapHidesStartButtonAndOpensGamePanel) {
+    GameManager* gm = Launch();
+    MainMenuPanel* start = MainMenuPanel::Instance();
+    Tap();
+    EXPECT_FALSE(gm->isLevelFirstTap);
+    EXPECT_FALSE(start->tapToStartButton->activeSelf());
+    ASSERT_NE(GamePanel::Instance(), nullptr);
+    EXPECT_EQ(gm->panelMgr->CurrentPanel(), GamePanel::Instance()->gameObject());
+    EXPECT_FLOAT_EQ(start->Canvas()->alpha(), 0.0f) << "the game panel hides the start page";
+}
+
+TEST_F(GameFlowTest, VictoryOpensOnNextTweenUpdateAndPaysOnce) {
+    GameManager* gm = Launch(3, 40);
+    Tap();
+    gm->LevelVictory();
+    EXPECT_EQ(VictoryPanel::Instance(), nullptr) << "not inside the caller";
+    gm->LevelVictory();
+    gm->LevelFailed();  // ignored once settled
+    StepFrames(1);
+    ASSERT_NE(VictoryPanel::Instance(), nullptr);
+    EXPECT_EQ(FailurePanel::Instance(), nullptr);
+    EXPECT_EQ(gm->gold, 140);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold), 140);
+    EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "140");
+    EXPECT_EQ(GoldText(VictoryPanel::Instance()), "+40") << "the panel's own counter shows the gold before the reward";
+    EXPECT_EQ(LoggedCount("RecordGold ==>40"), 1u);
+    StepFrames(5);
+    EXPECT_EQ(gm->gold, 140);
+}
+
+TEST_F(GameFlowTest, NextLevelWrapsAfterLastRowAndReusesVictoryPanel) {
+    GameManager* gm = Launch(3);
+    GameObject* firstVictory = nullptr;
+    for (int level = 0; level < 4; ++level) {
+        Tap();
+        Win();
+        ASSERT_NE(VictoryPanel::Instance(), nullptr);
+        if (!firstVictory) firstVictory = VictoryPanel::Instance()->gameObject();
+        EXPECT_EQ(VictoryPanel::Instance()->gameObject(), firstVictory);
+        VictoryPanel::Instance()->OnNextLevelClicked();
+        StepFrames(1);
+        EXPECT_EQ(gm->curLevel, (level + 1) % 3);
+        EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentLevel), (level + 1) % 3);
+        EXPECT_EQ(CurrentLevelName(), "Level" + std::to_string((level + 1) % 3) + "(Clone)");
+        EXPECT_TRUE(gm->isLevelFirstTap);
+        EXPECT_TRUE(MainMenuPanel::Instance()->tapToStartButton->activeSelf());
+        EXPECT_FALSE(firstVictory->activeSelf());
+    }
+    EXPECT_EQ(gm->gold, 400);
+    EXPECT_EQ(world->FindObjectsOfType<Scene::OriginScene>().size(), 1u) << "old level roots are destroyed";
+}
+
+TEST_F(GameFlowTest, SingleRowReloadsRowZero) {
+    GameManager* gm = Launch(1);
+    Ref<Scene::BaseScene> first = SceneManager::Instance().currentSceneRoot;
+    gm->NextLevel();
+    StepFrames(1);
+    EXPECT_EQ(gm->curLevel, 0);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(CurrentLevelName(), "Level0(Clone)");
+}
+
+TEST_F(GameFlowTest, GamePanelShowsAgainWhenReopenedOnTop) {
+    GameManager* gm = Launch(3);
+    Tap();
+    Win();
+    VictoryPanel::Instance()->OnNextLevelClicked();
+    StepFrames(1);
+    Tap();
+    GameObject* game = GamePanel::Instance()->gameObject();
+    EXPECT_EQ(gm->panelMgr->CurrentPanel(), game);
+    EXPECT_FLOAT_EQ(game->GetComponent<CanvasGroup>()->alpha(), 1.0f);
+    EXPECT_TRUE(game->GetComponent<CanvasGroup>()->interactable);
+}
+
+TEST_F(GameFlowTest, RetryReloadsSameLevelWithoutStoringIt) {
+    GameManager* gm = Launch(3);
+    Tap();
+    GamePanel::Instance()->OnBtnFailureClicked();
+    ASSERT_NE(FailurePanel::Instance(), nullptr);
+    GamePanel::Instance()->OnBtnVictoryClicked();  // settled: ignored
+    StepFrames(2);
+    EXPECT_EQ(VictoryPanel::Instance(), nullptr);
+    FailurePanel::Instance()->OnRetryClicked();
+    StepFrames(1);
+    EXPECT_EQ(gm->curLevel, 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKey::CurrentLevel));
+    EXPECT_EQ(CurrentLevelName(), "Level0(Clone)");
+    EXPECT_TRUE(MainMenuPanel::Instance()->tapToStartButton->activeSelf());
+    EXPECT_FALSE(FailurePanel::Instance()->gameObject()->activeSelf());
+}
+
+TEST_F(GameFlowTest, ZeroGoldUpdateStillStoresGold) {
+    GameManager* gm = Launch(3, 15);
+    PlayerPrefs::DeleteKey(SaveKey::CurrentGold);
+    gm->GameMangerGoldUpdate(0);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold, -1), 15);
+}
+
+TEST_F(GameFlowTest, InstanceIsNoneAfterManagerDestroyed) {
+    GameManager* gm = Launch(1);
+    EXPECT_EQ(GameManager::Instance(), gm);
+    auto* second = GameObject::Create("Second")->AddComponent<GameManager>();
+    EXPECT_EQ(GameManager::Instance(), gm) << "the first manager stays registered";
+    Destroy(second->gameObject());
+    Destroy(gm->gameObject());
+    StepFrames(1);
+    EXPECT_EQ(GameManager::Instance(), nullptr);
+}
+
+// ---- panel stack ----
+
+class PanelStackTest : public GameFlowTest {
+protected:
+    GameObject* Panel(const std::string& name) {
+        GameObject* go = GameObject::Create(name);
+        go->AddComponent<CanvasGroup>();
+        return go;
+    }
+    static float Alpha(GameObject* go) { return go->GetComponent<CanvasGroup>()->alpha(); }
+};
+
+TEST_F(PanelStackTest, PushPopAndPopupRules) {
+    PanelManager& pm = PanelManager::Instance();
+    GameObject* a = Panel("A");
+    GameObject* b = Panel("B");
+    GameObject* c = Panel("C");
+    EXPECT_FALSE(pm.LoadPanel(PanelName::MainMenu, nullptr));
+    EXPECT_TRUE(pm.panels.empty());
+    EXPECT_TRUE(pm.LoadPanel(PanelName::MainMenu, a));
+    EXPECT_TRUE(pm.LoadPanel(PanelName::Game, b));
+    EXPECT_EQ(Alpha(a), 0.0f);
+    EXPECT_FALSE(a->GetComponent<CanvasGroup>()->interactable);
+    EXPECT_TRUE(pm.LoadPanel(PanelName::Victory, c, true));
+    EXPECT_EQ(Alpha(b), 1.0f) << "a pop-up leaves the page below as it was";
+    EXPECT_EQ(pm.panels.size(), 3u);
+
+    pm.PopoutPanel();
+    EXPECT_FALSE(c->activeSelf());
+    EXPECT_EQ(pm.CurrentPanel(), b);
+    pm.PopupPanel(PanelName::Victory);
+    EXPECT_TRUE(c->activeSelf());
+    EXPECT_EQ(pm.panelDict.size(), 3u);
+    EXPECT_EQ(Alpha(b), 0.0f);
+
+    pm.PopupPanel(PanelName::Victory);  // already on top: pushed again
+    EXPECT_EQ(pm.panels.size(), 4u);
+    pm.PopoutPanel();
+    EXPECT_EQ(pm.CurrentPanel(), c);
+    EXPECT_FALSE(c->activeSelf()) << "the same object was popped";
+    pm.PopoutPanel();
+    pm.PopoutPanel();
+    EXPECT_EQ(Alpha(a), 1.0f);
+    EXPECT_TRUE(a->GetComponent<CanvasGroup>()->interactable);
+    pm.PopoutPanel();
+    pm.PopoutPanel();
+    EXPECT_EQ(pm.CurrentPanel(), nullptr);
+    EXPECT_TRUE(Logged("TK==>Panel Stack Empty"));
+}
+
+struct Army : SingletonMono<Army> {};
+
+TEST_F(PanelStackTest, SingleInstanceRules) {
+    auto* first = GameObject::Create("P1")->AddComponent<GamePanel>();
+    auto* second = GameObject::Create("P2")->AddComponent<GamePanel>();
+    EXPECT_EQ(GamePanel::Instance(), first);
+    Destroy(second->gameObject());
+    StepFrames(1);
+    EXPECT_EQ(GamePanel::Instance(), nullptr) << "destroying any panel of the class ends its instance";
+
+    auto* a1 = GameObject::Create("A1")->AddComponent<Army>();
+    auto* a2 = GameObject::Create("A2")->AddComponent<Army>();
+    EXPECT_EQ(Army::Instance.get(), a2);
+    EXPECT_NE(a1, a2);
+}
+
+// ---- scene stack ----
+
+TEST_F(GameFlowTest, SceneStackSingleAndStackedLoads) {
+    SceneManager& sm = SceneManager::Instance();
+    EXPECT_FALSE(sm.LoadScene("x", nullptr));
+    EXPECT_EQ(sm.currentSceneRoot.get(), nullptr);
+    std::vector<std::string> quits;
+    auto make = [&](const std::string& name) {
+        auto* s = GameObject::Create(name)->AddComponent<Scene::BaseScene>();
+        s->levelName = name;
+        s->OnSceneQuit.Add([&quits, name] { quits.push_back(name); });
+        return s;
+    };
+    auto* a = make("A");
+    auto* b = make("B");
+    auto* c = make("C");
+    EXPECT_TRUE(sm.LoadScene("A", a));
+    EXPECT_TRUE(sm.LoadScene("B", b, false));
+    EXPECT_TRUE(sm.LoadScene("C", c, false));
+    EXPECT_EQ(sm.scenes.size(), 3u);
+    EXPECT_EQ(sm.currentSceneRoot.get(), c);
+    auto* d = make("D");
+    EXPECT_TRUE(sm.LoadScene("D", d));
+    EXPECT_EQ(quits, (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(sm.scenes.size(), 1u);
+    EXPECT_EQ(sm.sceneDict.size(), 1u);
+    Ref<Scene::BaseScene> ra(a);
+    EXPECT_TRUE(ra) << "destroyed at the end of the frame";
+    StepFrames(1);
+    EXPECT_FALSE(ra);
+
+    auto* origin = GameObject::Create("O")->AddComponent<Scene::OriginScene>();
+    origin->levelName = "Other";
+    EXPECT_EQ(origin->SceneKey(), "originScene");
+    origin->OnLevelPassed.Add([] {});
+    origin->OnEnterScene();
+    EXPECT_EQ(origin->OnLevelPassed.size(), 0u) << "no manager registered: nothing bound";
+    origin->OnPauseScene();
+    EXPECT_EQ(world->timeScale, 0.0f);
+    origin->OnResumeScene();
+    EXPECT_EQ(world->timeScale, 1.0f);
+}
+
+}  // namespace
