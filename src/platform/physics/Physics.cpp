@@ -453,7 +453,6 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             Owner* o1 = OwnerOf(m->getBody1());
             for (int j = 0; j < np; ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
-                if (pt.getDistance() > 0) continue;
                 ColRec* c0 = Resolve(o0, pt.m_index0);
                 ColRec* c1 = Resolve(o1, pt.m_index1);
                 if (!c0 || !c1 || c0 == c1) continue;
@@ -461,6 +460,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                 auto it = pairIndex.find(key);
                 Pair* p;
                 if (it == pairIndex.end()) {
+                    if (pt.getDistance() > 0) continue;
                     bool trigger = false;
                     if (!Qualifies(c0, c1, trigger)) continue;
                     bool lowFirst = (uint32_t)c0->c->GetInstanceID() < (uint32_t)c1->c->GetInstanceID();
@@ -470,13 +470,16 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                     p = &pairs[it->second];
                 }
                 if (p->seen != step) {
+                    // A new contact needs touching; one that exists lasts while Bullet keeps the manifold
+                    // point, so bodies resting on each other do not flicker in and out.
+                    if (!p->entered && pt.getDistance() > 0) continue;
                     bool trigger = false;
                     if (!Qualifies(p->a, p->b, trigger)) continue;  // e.g. both just turned kinematic
                     p->seen = step;
                     p->trigger = trigger;
                     p->points.clear();
                 }
-                if (!p->trigger) {
+                if (!p->trigger && pt.getDistance() <= 0) {
                     // Bullet's normal points from body1 towards body0.
                     bool aIs0 = p->a == c0;
                     ContactPoint cp;
@@ -752,6 +755,8 @@ Bounds PhysicsSystem::BoundsOf(const Collider* c) const {
     auto* r = static_cast<ColRec*>(c->rec_);
     btVector3 mn, mx;
     if (r) {
+        Vector3 s = c->transform()->lossyScale();
+        if (r->shapeDirty || Impl::ScaleChanged(s, r->scale)) impl_->RefreshShape(r, s);
         r->shape->getAabb(ColliderPose(c, r->scale), mn, mx);
     } else {
         Vector3 s = c->transform()->lossyScale();

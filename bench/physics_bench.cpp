@@ -1,0 +1,169 @@
+// One physics step of a crowded level (500 moving soldier-sized bodies on a ground box, static triggers
+// among them, contact delivery) against a bare Bullet world stepping the same bodies.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/Physics.h"
+
+namespace {
+
+constexpr int kBodies = 500;
+constexpr int kTriggers = 40;
+constexpr float kStep = 0.02f;
+
+engine::Vector3 BodyStart(int i) { return {(i % 25) * 0.65f - 8.0f, 0.0f, (i / 25) * 0.65f - 6.5f}; }
+engine::Vector3 TriggerPos(int i) { return {(i % 8) * 2.0f - 7.0f, 0.5f, (i / 8) * 2.6f - 5.5f}; }
+// Every body walks back and forth, a little sideways, so pairs keep beginning and ending.
+engine::Vector3 WalkVelocity(int i, uint64_t step) {
+    float dir = ((step / 40) % 2) ? -1.0f : 1.0f;
+    return {0.4f * std::sin(i * 0.7f), 0.0f, dir * (1.0f + (i % 3) * 0.2f)};
+}
+
+struct Walker : engine::Component {
+    engine::Rigidbody* rb = nullptr;
+    int index = 0;
+    uint64_t step = 0;
+    void Start() override { rb = GetComponent<engine::Rigidbody>(); }
+    void FixedUpdate() override { rb->set_velocity(WalkVelocity(index, step++)); }
+};
+
+struct Counter : engine::Component {
+    static inline long contacts = 0;
+    void OnTriggerEnter(engine::Collider*) override { ++contacts; }
+    void OnTriggerStay(engine::Collider*) override { ++contacts; }
+    void OnCollisionEnter(const engine::Collision&) override { ++contacts; }
+    void OnCollisionStay(const engine::Collision&) override { ++contacts; }
+};
+
+struct EngineScene {
+    engine::World world;
+    EngineScene() {
+        world.MakeCurrent();
+        auto* ground = engine::GameObject::Create("Ground");
+        ground->transform()->set_position({0, -0.5f, 0});
+        ground->AddComponent<engine::BoxCollider>()->set_size({100, 1, 100});
+        for (int i = 0; i < kTriggers; ++i) {
+            auto* t = engine::GameObject::Create("Trap");
+            t->transform()->set_position(TriggerPos(i));
+            auto* c = t->AddComponent<engine::BoxCollider>();
+            c->set_size({1, 1, 0.4f});
+            c->set_isTrigger(true);
+            t->AddComponent<Counter>();
+        }
+        for (int i = 0; i < kBodies; ++i) {
+            auto* s = engine::GameObject::Create("Soldier");
+            s->transform()->set_position(BodyStart(i));
+            auto* rb = s->AddComponent<engine::Rigidbody>();
+            rb->set_constraints(engine::RigidbodyConstraints::FreezeRotation);
+            auto* cap = s->AddComponent<engine::CapsuleCollider>();
+            cap->set_radius(0.3f);
+            cap->set_height(1.6f);
+            cap->set_center({0, 0.8f, 0});
+            s->AddComponent<Walker>()->index = i;
+            s->AddComponent<Counter>();
+        }
+        for (int i = 0; i < 10; ++i) world.Step(kStep);  // settle, run starts
+    }
+    void Step() { world.Step(kStep); }
+};
+
+struct RawScene {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape groundShape{btVector3(50, 0.5f, 50)};
+    btBoxShape trapShape{btVector3(0.5f, 0.5f, 0.2f)};
+    btCapsuleShape capsule{0.3f, 1.0f};
+    btCollisionObject ground;
+    std::vector<std::unique_ptr<btCollisionObject>> traps;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    uint64_t step = 0;
+
+    RawScene() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        ground.setCollisionShape(&groundShape);
+        ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
+        world.addCollisionObject(&ground, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        for (int i = 0; i < kTriggers; ++i) {
+            auto t = std::make_unique<btCollisionObject>();
+            t->setCollisionShape(&trapShape);
+            engine::Vector3 p = TriggerPos(i);
+            t->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
+            t->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            world.addCollisionObject(t.get(), btBroadphaseProxy::StaticFilter,
+                                     btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            traps.push_back(std::move(t));
+        }
+        btVector3 inertia;
+        capsule.calculateLocalInertia(1.0f, inertia);
+        for (int i = 0; i < kBodies; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &capsule, inertia);
+            auto b = std::make_unique<btRigidBody>(info);
+            engine::Vector3 p = BodyStart(i);
+            b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y + 0.8f, p.z)));
+            b->setAngularFactor(btVector3(0, 0, 0));
+            world.addRigidBody(b.get());
+            b->forceActivationState(DISABLE_DEACTIVATION);
+            bodies.push_back(std::move(b));
+        }
+        for (int i = 0; i < 10; ++i) Step();
+    }
+    void Step() {
+        for (int i = 0; i < kBodies; ++i) {
+            engine::Vector3 v = WalkVelocity(i, step);
+            bodies[(size_t)i]->setLinearVelocity(btVector3(v.x, v.y, v.z));
+        }
+        ++step;
+        world.stepSimulation(kStep, 0);
+    }
+};
+
+void BM_PhysicsStepEngine(benchmark::State& state) {
+    EngineScene scene;
+    Counter::contacts = 0;
+    long steps = 0;
+    for (auto _ : state) {
+        scene.Step();
+        ++steps;
+    }
+    state.counters["callbacks/step"] = steps ? (double)Counter::contacts / (double)steps : 0.0;
+    state.counters["pairs"] = (double)scene.world.GetSystem<engine::PhysicsSystem>().contactCount();
+}
+BENCHMARK(BM_PhysicsStepEngine)->Unit(benchmark::kMicrosecond);
+
+void BM_PhysicsStepRawBullet(benchmark::State& state) {
+    RawScene scene;
+    for (auto _ : state) scene.Step();
+    state.counters["manifolds"] = scene.dispatcher.getNumManifolds();
+}
+BENCHMARK(BM_PhysicsStepRawBullet)->Unit(benchmark::kMicrosecond);
+
+// Both side by side in one loop, so the ratio is not skewed by the machine's mood between runs.
+void BM_PhysicsStepEngineOverRaw(benchmark::State& state) {
+    EngineScene engineScene;
+    RawScene raw;
+    using Clock = std::chrono::steady_clock;
+    double engineTime = 0, rawTime = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        engineScene.Step();
+        auto t1 = Clock::now();
+        raw.Step();
+        auto t2 = Clock::now();
+        engineTime += std::chrono::duration<double>(t1 - t0).count();
+        rawTime += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = rawTime > 0 ? engineTime / rawTime : 0.0;
+}
+BENCHMARK(BM_PhysicsStepEngineOverRaw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
