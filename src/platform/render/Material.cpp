@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/core/Debug.h"
+
 namespace engine {
 
 namespace {
@@ -41,7 +43,6 @@ Material::Material(const Material& o)
     : Asset(),
       color(o.color),
       mainTexture(o.mainTexture),
-      mainTexturePath(o.mainTexturePath),
       shader(o.shader),
       renderQueue(o.renderQueue),
       transparent(o.transparent),
@@ -97,22 +98,25 @@ Color Material::GetColor(const std::string& name) const {
     return Color::clear();
 }
 
-void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> value) {
+void Material::SetTexture(const std::string& name, std::shared_ptr<Asset> value) {
     if (IsMainTexture(name)) {
-        mainTexture = std::move(value);
-        mainTexturePath.clear();
+        auto tex = std::dynamic_pointer_cast<Texture2D>(value);
+        if (value && !tex) {
+            Debug::LogWarning("Material " + assetName + ": " + name + " takes a Texture2D; " + value->name() + " ignored");
+            return;
+        }
+        mainTexture = std::move(tex);
         return;
     }
     for (auto& t : textures_)
         if (t.name == name) {
             t.value = std::move(value);
-            t.path.clear();
             return;
         }
-    textures_.push_back({name, std::move(value), {}});
+    textures_.push_back({name, std::move(value)});
 }
 
-std::shared_ptr<Texture> Material::GetTexture(const std::string& name) const {
+std::shared_ptr<Asset> Material::GetTexture(const std::string& name) const {
     if (IsMainTexture(name)) return mainTexture;
     for (auto& t : textures_)
         if (t.name == name) return t.value;
@@ -124,7 +128,7 @@ void MaterialColor::Reflect(Type<MaterialColor>& t) { t.field("name", &MaterialC
 
 void Material::Reflect(Type<Material>& t) {
     t.field("color", &Material::color)
-        .field("mainTexturePath", &Material::mainTexturePath)
+        .field("mainTexture", &Material::mainTexture)
         .field("shader", &Material::shader)
         .field("renderQueue", &Material::renderQueue)
         .field("transparent", &Material::transparent)

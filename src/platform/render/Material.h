@@ -7,6 +7,7 @@
 
 #include "platform/data/Asset.h"
 #include "platform/math/Math.h"
+#include "platform/data/Resources.h"
 #include "platform/render/Texture.h"
 
 namespace engine {
@@ -27,10 +28,10 @@ struct MaterialColor {
     Color value;
     static void Reflect(Type<MaterialColor>& t);
 };
+// A named texture slot: a Texture2D or a RenderTexture.
 struct MaterialTexture {
     std::string name;
-    std::shared_ptr<Texture> value;
-    std::string path;  // resource path of a texture named in data; the app loads it
+    std::shared_ptr<Asset> value;
 };
 
 class Material : public Asset {
@@ -42,9 +43,7 @@ public:
 
     // Main colour; "_Color" and "_BaseColor" name it as a property too.
     Color color = Color::white();
-    std::shared_ptr<Texture> mainTexture;
-    // Texture named in data by resource path (textures load through the app's texture cache).
-    std::string mainTexturePath;
+    std::shared_ptr<Texture2D> mainTexture;
     std::string shader = "Standard";
     int renderQueue = 2000;
     bool transparent = false;
@@ -68,11 +67,11 @@ public:
     Color GetColor(const std::string& name) const;
     Color GetColor(int id) const { return GetColor(Shader::IDToName(id)); }
 
-    // "_MainTex" names the main texture. A null texture clears the slot.
-    void SetTexture(const std::string& name, std::shared_ptr<Texture> value);
-    void SetTexture(int id, std::shared_ptr<Texture> value) { SetTexture(Shader::IDToName(id), std::move(value)); }
-    std::shared_ptr<Texture> GetTexture(const std::string& name) const;
-    std::shared_ptr<Texture> GetTexture(int id) const { return GetTexture(Shader::IDToName(id)); }
+    // A Texture2D or RenderTexture; "_MainTex" names the main texture (a Texture2D). Null clears the slot.
+    void SetTexture(const std::string& name, std::shared_ptr<Asset> value);
+    void SetTexture(int id, std::shared_ptr<Asset> value) { SetTexture(Shader::IDToName(id), std::move(value)); }
+    std::shared_ptr<Asset> GetTexture(const std::string& name) const;
+    std::shared_ptr<Asset> GetTexture(int id) const { return GetTexture(Shader::IDToName(id)); }
     const std::vector<MaterialTexture>& textures() const { return textures_; }
 
     static void Reflect(Type<Material>& t);

@@ -257,7 +257,8 @@ bool MeshValueType::FromJson(void* dst, const Json& j, LoadContext& ctx) const {
         }
         return ctx.Fail("a mesh \"primitive:cube|sphere|capsule|cylinder|plane|quad\" or {\"asset\": \"path\"}, not \"" + text + "\"");
     }
-    if (j.is_object() && j.contains("asset")) return AssetValueType<Mesh>().FromJson(dst, j, ctx);
+    static const AssetValueType<Mesh> asset;
+    if (j.is_object() && j.contains("asset")) return asset.FromJson(dst, j, ctx);
     return ctx.Fail("a mesh \"primitive:cube|sphere|capsule|cylinder|plane|quad\" or {\"asset\": \"path\"}");
 }
 

@@ -1,5 +1,6 @@
 #include "platform/render/RenderTypes.h"
 
+#include "platform/data/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -9,12 +10,14 @@
 
 namespace engine {
 
-void Texture::Reflect(Type<Texture>& t) { t.field("width", &Texture::width).field("height", &Texture::height); }
-void RenderTexture::Reflect(Type<RenderTexture>& t) { t.base<Texture>().field("depth", &RenderTexture::depth); }
+void RenderTexture::Reflect(Type<RenderTexture>& t) {
+    t.field("width", &RenderTexture::width).field("height", &RenderTexture::height).field("depth", &RenderTexture::depth);
+}
 
 void RegisterRenderTypes(TypeRegistry& r) {
     if (r.Find("MeshRenderer")) return;
     RegisterCoreTypes(r);
+    RegisterDataTypes(r);
     r.Enum<PrimitiveType>("PrimitiveType", {{"Sphere", PrimitiveType::Sphere},
                                             {"Capsule", PrimitiveType::Capsule},
                                             {"Cylinder", PrimitiveType::Cylinder},
@@ -26,7 +29,6 @@ void RegisterRenderTypes(TypeRegistry& r) {
                                                   {"Depth", CameraClearFlags::Depth},
                                                   {"Nothing", CameraClearFlags::Nothing}});
     r.Enum<LightType>("LightType", {{"Spot", LightType::Spot}, {"Directional", LightType::Directional}, {"Point", LightType::Point}});
-    r.Register<Texture>("Texture");
     r.Register<RenderTexture>("RenderTexture");
     r.Register<Mesh>("Mesh");
     r.Register<MaterialFloat>("MaterialFloat");
@@ -39,6 +41,10 @@ void RegisterRenderTypes(TypeRegistry& r) {
     r.Register<ParticleSystem>("ParticleSystem");
     r.Register<Light>("Light");
     r.Register<MeshRenderer>("MeshRenderer");
+    // Data assets these types name by path.
+    RegisterAssetFactoryOf<Material>();
+    RegisterAssetFactoryOf<Mesh>();
+    RegisterAssetFactoryOf<RenderTexture>();
 }
 
 }  // namespace engine

@@ -1,34 +1,25 @@
-// Textures as the render components see them; the app owns every GPU object behind them.
+// Render textures: a camera draws into one (model images in the UI); the app owns the GPU side.
+// Image textures are Texture2D, loaded from PNG files by Resources.
 #pragma once
+
+#include <memory>
 
 #include "platform/data/Asset.h"
 
 namespace engine {
 
-class Texture : public Asset {
+class RenderTexture : public Asset {
 public:
-    int width = 0;
-    int height = 0;
-
-    static void Reflect(Type<Texture>& t);
-};
-
-// A texture a camera draws into (model images in the UI).
-class RenderTexture : public Texture {
-public:
+    int width = 256;
+    int height = 256;
     int depth = 24;
+    // Whatever the renderer keeps for its GPU copy; never copied or saved.
+    mutable std::shared_ptr<void> native;
 
     RenderTexture() = default;
-    RenderTexture(int w, int h, int depthBits = 24) {
-        width = w;
-        height = h;
-        depth = depthBits;
-    }
-    // A new texture with the same settings; the GPU side is made separately by the app.
-    RenderTexture(const RenderTexture& other) : Texture() {
-        width = other.width;
-        height = other.height;
-        depth = other.depth;
+    RenderTexture(int w, int h, int depthBits = 24) : width(w), height(h), depth(depthBits) {}
+    // A new texture with the same settings and no GPU copy yet.
+    RenderTexture(const RenderTexture& other) : Asset(), width(other.width), height(other.height), depth(other.depth) {
         assetName = other.assetName;
     }
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "TestWorld.h"
+#include "platform/data/Resources.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
@@ -66,6 +67,24 @@ TEST_F(RenderDataTest, ShippedMaterialsLoadByReflection) {
         ++loaded;
     }
     EXPECT_GE(loaded, 6);
+}
+
+TEST_F(RenderDataTest, MaterialsLoadThroughResourcesAndTemplatesShareThem) {
+    auto blue = Resources::Load<Material>("Materials/SoldierBlue");
+    ASSERT_NE(blue, nullptr);
+    EXPECT_LT(blue->color.r, blue->color.b);
+    EXPECT_EQ(Resources::Load<Material>("Materials/SoldierBlue"), blue);  // cached
+    const TypeInfo* type = TypeRegistry::Get().Find("MeshRenderer");
+    auto* r = GameObject::Create("R")->AddComponent<MeshRenderer>();
+    Ctx ctx;
+    ASSERT_TRUE(LoadFields(*type, r, Json::parse(R"({"materials": [{"asset": "Materials/SoldierBlue"}, {"asset": "Materials/Overlay"}]})"), ctx));
+    ASSERT_EQ(r->sharedMaterials().size(), 2u);
+    EXPECT_EQ(r->sharedMaterial(), blue);
+    EXPECT_FLOAT_EQ(r->sharedMaterials()[1]->color.a, 0.0f);
+    Ctx bad;
+    EXPECT_FALSE(LoadFields(*type, r, Json::parse(R"({"materials": [{"asset": "Materials/NoSuch"}]})"), bad));
+    ASSERT_EQ(bad.errors.size(), 1u);
+    EXPECT_NE(bad.errors[0].find("/materials/0"), std::string::npos);
 }
 
 TEST_F(RenderDataTest, MaterialFieldsAndBadValues) {

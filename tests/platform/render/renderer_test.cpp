@@ -150,8 +150,13 @@ TEST_F(RendererTest, MaterialPropertiesByNameAndId) {
     m.SetTexture("_MatCapTex", nullptr);
     EXPECT_EQ(m.GetTexture("_MatCapTex"), nullptr);
     EXPECT_TRUE(m.HasProperty("_MatCapTex"));
-    m.SetTexture("_MainTex", tex);
-    EXPECT_EQ(m.mainTexture, tex);
+    m.SetTexture("_MainTex", tex);  // the main texture is an image, not a render target
+    EXPECT_EQ(m.mainTexture, nullptr);
+    EXPECT_TRUE(LoggedAt(LogType::Warning, "_MainTex takes a Texture2D"));
+    auto image = std::make_shared<Texture2D>();
+    m.SetTexture("_MainTex", image);
+    EXPECT_EQ(m.mainTexture, image);
+    EXPECT_EQ(m.GetTexture("_MainTex"), image);
 }
 
 // ---- meshes -----------------------------------------------------------------------------------
