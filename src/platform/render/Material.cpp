@@ -43,6 +43,7 @@ Material::Material(const Material& o)
     : Asset(),
       color(o.color),
       mainTexture(o.mainTexture),
+      mainTexturePath(o.mainTexturePath),
       shader(o.shader),
       renderQueue(o.renderQueue),
       transparent(o.transparent),
@@ -106,6 +107,7 @@ void Material::SetTexture(const std::string& name, std::shared_ptr<Asset> value)
             return;
         }
         mainTexture = std::move(tex);
+        mainTexturePath.clear();
         return;
     }
     for (auto& t : textures_)
@@ -129,6 +131,7 @@ void MaterialColor::Reflect(Type<MaterialColor>& t) { t.field("name", &MaterialC
 void Material::Reflect(Type<Material>& t) {
     t.field("color", &Material::color)
         .field("mainTexture", &Material::mainTexture)
+        .field("mainTexturePath", &Material::mainTexturePath)
         .field("shader", &Material::shader)
         .field("renderQueue", &Material::renderQueue)
         .field("transparent", &Material::transparent)

@@ -44,6 +44,8 @@ public:
     // Main colour; "_Color" and "_BaseColor" name it as a property too.
     Color color = Color::white();
     std::shared_ptr<Texture2D> mainTexture;
+    // Or a texture named by resource path, loaded by the renderer on first use.
+    std::string mainTexturePath;
     std::string shader = "Standard";
     int renderQueue = 2000;
     bool transparent = false;
