@@ -43,6 +43,7 @@ void Cold::Reset() {
     cursor = 0;
     lastStart = 0;
     fresh = true;
+    pendingRewind = false;
     wps.clear();
     lengths.clear();
     pathLength = 0;
@@ -172,7 +173,7 @@ void TweenSystem::Step(Rec& r, double dt) {
                 lost_ = savedLost;
                 return;
             }
-            dt = std::max(0.0, -(double)r.delayLeft);
+            dt = -(double)r.delayLeft < kTol ? 0.0 : -(double)r.delayLeft;
             r.delayLeft = 0;
         }
         Forward(r, dt, true);
@@ -265,11 +266,16 @@ void TweenSystem::Start(Rec& r, bool nested) {
 void TweenSystem::Forward(Rec& r, double dt, bool root) {
     if (!(r.flags & flag::Started)) Start(r, !root);
     if ((r.flags & flag::Dead) || lost_) return;
+    if (r.kind == Kind::Sequence && dt > 0 && cold_[r.cold].pendingRewind) {
+        RewindMembers(r);
+        if ((r.flags & flag::Dead) || lost_) return;
+    }
     const double D = r.duration;
     int guard = 0;
     for (;;) {
         if (r.pos + dt + kTol >= D) {
-            dt = std::max(0.0, dt - (D - r.pos));
+            dt -= D - r.pos;
+            if (dt < kTol) dt = 0;  // rounding of frame times, not time left over
             r.pos = D;
             Apply(r);
             if ((r.flags & flag::Dead) || lost_) return;
@@ -286,13 +292,13 @@ void TweenSystem::Forward(Rec& r, double dt, bool root) {
             if ((r.flags & flag::Dead) || lost_) return;
             r.pos = 0;
             if (r.kind == Kind::Sequence && r.loopType == LoopType::Restart) {
-                ++silent_;
-                SeqGoto(r, 0);
-                --silent_;
-                cold_[r.cold].fresh = true;
+                // Members go back to their starts when the next loop moves, so a frame that
+                // lands on the loop's end shows the end.
+                cold_[r.cold].pendingRewind = true;
+                if (dt > 0) RewindMembers(r);
                 if ((r.flags & flag::Dead) || lost_) return;
             }
-            if (D <= 0 || ++guard > 100000) break;  // zero-length loops: one per step
+            if (dt <= 0 || D <= 0 || ++guard > 100000) break;  // zero-length loops: one per step
             continue;
         }
         r.pos += dt;
@@ -300,6 +306,14 @@ void TweenSystem::Forward(Rec& r, double dt, bool root) {
         break;
     }
     if (!(r.flags & flag::Dead) && !lost_) Fire(r, Cb::Update);
+}
+
+void TweenSystem::RewindMembers(Rec& r) {
+    cold_[r.cold].pendingRewind = false;
+    ++silent_;
+    SeqGoto(r, 0);
+    --silent_;
+    cold_[r.cold].fresh = true;
 }
 
 void TweenSystem::Finish(Rec& r, bool root) {
@@ -318,9 +332,11 @@ void TweenSystem::Backward(Rec& r, double dt, bool root) {
     if (!(r.flags & flag::Started)) return;
     const double D = r.duration;
     r.flags &= ~flag::Complete;
+    if (r.kind == Kind::Sequence) cold_[r.cold].pendingRewind = false;
     for (;;) {
         if (r.pos - dt - kTol <= 0) {
-            dt = std::max(0.0, dt - r.pos);
+            dt -= r.pos;
+            if (dt < kTol) dt = 0;
             r.pos = 0;
             Apply(r);
             if ((r.flags & flag::Dead) || lost_) return;

@@ -112,6 +112,7 @@ struct Cold {
     double cursor = 0;
     double lastStart = 0;
     bool fresh = true;  // at the start of a loop: callbacks at the cursor still due
+    bool pendingRewind = false;
     // paths
     std::vector<Vector3> wps;
     std::vector<float> lengths;  // cumulative length at each sample
@@ -188,6 +189,7 @@ private:
     void Fire(Rec& r, tween_detail::Cb which);
     bool Gone(Rec& r) const;
     void Finish(Rec& r, bool root);
+    void RewindMembers(Rec& r);
     void Compact();
     void BuildPath(Rec& r, tween_detail::Cold& c);
     Vector3 PathPoint(const tween_detail::Cold& c, float s) const;

@@ -1,0 +1,563 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TestWorld.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenPath.h"
+#include "platform/tween/TweenSystem.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Stand-ins for the render and UI classes: only the duck-typed accessors matter.
+struct Tinted : Component {
+    Color c = Color::white();
+    Color color() const { return c; }
+    void set_color(Color v) { c = v; }
+};
+struct Group : Component {
+    float a = 1;
+    float alpha() const { return a; }
+    void set_alpha(float v) { a = v; }
+};
+struct Lamp : Component {
+    float i = 1;
+    float intensity() const { return i; }
+    void set_intensity(float v) { i = v; }
+};
+
+// Starts a tween from Update, before the tween step of the same frame.
+struct Starter : Component {
+    float value = 0;
+    bool started = false;
+    void Update() override {
+        if (started) return;
+        started = true;
+        DOTween::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    }
+};
+
+class TweenTest : public testing_support::TestWorld {
+protected:
+    Transform* NewTransform(const std::string& name = "T") { return GameObject::Create(name)->transform(); }
+};
+
+// ---- timing and end values of every kind -------------------------------------------------------
+
+struct KindCase {
+    const char* name;
+    std::function<Tween(GameObject*)> make;             // a 0.5 s tween on the object
+    std::function<float(GameObject*)> distanceFromEnd;  // 0 when exactly on the end value
+};
+
+float Dist(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
+float DistC(Color a, Color b) { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) + std::fabs(a.a - b.a); }
+
+const Vector3 kEnd{3.1f, -2.7f, 7.3f};
+
+std::vector<KindCase> KindCases() {
+    return {
+        {"Move", [](GameObject* g) { return DOMove(g->transform(), kEnd, 0.5f); },
+         [](GameObject* g) { return Dist(g->transform()->position(), kEnd); }},
+        {"LocalMoveZ", [](GameObject* g) { return DOLocalMoveZ(g->transform(), 0.3f, 0.5f); },
+         [](GameObject* g) { return std::fabs(g->transform()->localPosition().z - 0.3f) + std::fabs(g->transform()->localPosition().x - 1.0f); }},
+        {"Scale", [](GameObject* g) { return DOScale(g->transform(), 1.7f, 0.5f); },
+         [](GameObject* g) { return Dist(g->transform()->localScale(), Vector3(1.7f, 1.7f, 1.7f)); }},
+        {"RotateFast", [](GameObject* g) { return DORotate(g->transform(), Vector3(0, 90, 0), 0.5f, RotateMode::Fast); },
+         [](GameObject* g) { return Quaternion::Angle(g->transform()->rotation(), Quaternion::Euler(0, 90, 0)); }},
+        {"RotateBeyond360", [](GameObject* g) { return DOLocalRotate(g->transform(), Vector3(0, 360, 0), 0.5f, RotateMode::FastBeyond360); },
+         [](GameObject* g) { return Quaternion::Angle(g->transform()->localRotation(), Quaternion::identity()); }},
+        {"RotateQuaternion", [](GameObject* g) { return DORotateQuaternion(g->transform(), Quaternion::AngleAxis(-90, Vector3::right()), 0.5f); },
+         [](GameObject* g) { return Quaternion::Angle(g->transform()->rotation(), Quaternion::AngleAxis(-90, Vector3::right())); }},
+        {"Jump", [](GameObject* g) { return DOJump(g->transform(), kEnd, 2.0f, 1, 0.5f); },
+         [](GameObject* g) { return Dist(g->transform()->position(), kEnd); }},
+        {"Color", [](GameObject* g) { return DOColor(g->GetComponent<Tinted>(), Color(0.2f, 0.4f, 0.6f, 0.8f), 0.5f); },
+         [](GameObject* g) { return DistC(g->GetComponent<Tinted>()->c, Color(0.2f, 0.4f, 0.6f, 0.8f)); }},
+        {"FadeColor", [](GameObject* g) { return DOFade(g->GetComponent<Tinted>(), 0.1f, 0.5f); },
+         [](GameObject* g) { return DistC(g->GetComponent<Tinted>()->c, Color(1, 1, 1, 0.1f)); }},
+        {"FadeAlpha", [](GameObject* g) { return DOFade(g->GetComponent<Group>(), 0.0f, 0.5f); },
+         [](GameObject* g) { return std::fabs(g->GetComponent<Group>()->a); }},
+        {"Intensity", [](GameObject* g) { return DOIntensity(g->GetComponent<Lamp>(), 3.3f, 0.5f); },
+         [](GameObject* g) { return std::fabs(g->GetComponent<Lamp>()->i - 3.3f); }},
+        {"VirtualFloat", [](GameObject* g) {
+             auto* l = g->GetComponent<Lamp>();
+             return DOVirtual::Float(3, 7, 0.5f, [l](float v) { l->i = std::floor(v); }).SetLink(l);
+         },
+         [](GameObject* g) { return std::fabs(g->GetComponent<Lamp>()->i - 7.0f); }},
+        {"Path", [](GameObject* g) {
+             return DOPath(g->transform(), {Vector3(1, 0, 2), Vector3(2, 1, 3), kEnd}, 0.5f, PathType::CatmullRom);
+         },
+         [](GameObject* g) { return Dist(g->transform()->position(), kEnd); }},
+    };
+}
+
+TEST_F(TweenTest, EveryKindLandsExactlyOnItsEndAtTheFrameThatReachesItsDuration) {
+    for (const KindCase& k : KindCases()) {
+        SCOPED_TRACE(k.name);
+        GameObject* g = GameObject::Create(k.name);
+        g->transform()->set_localPosition(Vector3(1, 0, 0));
+        g->AddComponent<Tinted>();
+        g->AddComponent<Group>();
+        g->AddComponent<Lamp>();
+        int completed = 0;
+        Tween t = k.make(g).SetEase(Ease::Linear).OnComplete([&] { ++completed; });
+        StepFrames(29, kDt);
+        EXPECT_GT(k.distanceFromEnd(g), 1e-3f);
+        EXPECT_EQ(completed, 0);
+        EXPECT_TRUE(t.IsPlaying());
+        StepFrames(1, kDt);  // 30 frames of 1/60 s reach 0.5 s
+        EXPECT_LT(k.distanceFromEnd(g), 1e-4f);
+        EXPECT_EQ(completed, 1);
+        EXPECT_FALSE(t.IsActive());  // auto-killed
+        StepFrames(5, kDt);
+        EXPECT_EQ(completed, 1);
+        engine::DestroyImmediate(g);
+    }
+}
+
+TEST_F(TweenTest, FloatTweenIsExactAtEndAndFollowsTheDefaultOutQuad) {
+    float v = 0.1f;
+    DOTween::To([&] { return v; }, [&](float x) { v = x; }, 0.7f, 2.0f);
+    StepFrames(60, kDt);
+    EXPECT_NEAR(v, 0.1f + 0.6f * EaseEval(Ease::OutQuad, 0.5f), 1e-5f);
+    StepFrames(60, kDt);  // 120 frames of 1/60 s reach 2 s
+    EXPECT_EQ(v, 0.7f);
+}
+
+TEST_F(TweenTest, EasesStartAtZeroEndAtOneAndOutQuadIsTheDefault) {
+    for (int e = (int)Ease::Unset; e <= (int)Ease::InOutBounce; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(EaseEval((Ease)e, 0.0f), 0.0f);
+        EXPECT_EQ(EaseEval((Ease)e, 1.0f), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(EaseEval(Ease::Unset, 0.3f), EaseEval(Ease::OutQuad, 0.3f));
+    EXPECT_FLOAT_EQ(EaseEval(Ease::InOutQuad, 0.5f), 0.5f);
+    EXPECT_LT(EaseEval(Ease::InBack, 0.2f), 0.0f);   // backs off first
+    EXPECT_GT(EaseEval(Ease::OutBack, 0.8f), 1.0f);  // overshoots
+}
+
+TEST_F(TweenTest, JumpArcsAboveTheStraightMoveWithTheGivenPowerAndCount) {
+    Transform* t = NewTransform();
+    DOJump(t, Vector3(4, 0, 0), 2.0f, 2, 1.0f).SetEase(Ease::Linear);
+    StepFrames(15, kDt);  // a quarter: top of the first arc
+    EXPECT_NEAR(t->position().x, 1.0f, 1e-3f);
+    EXPECT_NEAR(t->position().y, 2.0f, 1e-3f);
+    StepFrames(15, kDt);  // between the two jumps: on the ground
+    EXPECT_NEAR(t->position().y, 0.0f, 1e-3f);
+    StepFrames(15, kDt);
+    EXPECT_NEAR(t->position().y, 2.0f, 1e-3f);
+    StepFrames(15, kDt);
+    EXPECT_EQ(t->position(), Vector3(4, 0, 0));
+}
+
+TEST_F(TweenTest, RotateBeyond360MakesAFullTurnWhileFastTakesTheShortWay) {
+    Transform* spin = NewTransform();
+    Transform* fast = NewTransform();
+    DORotate(spin, Vector3(0, 360, 0), 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
+    DORotate(fast, Vector3(0, 270, 0), 1.0f, RotateMode::Fast).SetEase(Ease::Linear);
+    StepFrames(30, kDt);
+    EXPECT_NEAR(Quaternion::Angle(spin->rotation(), Quaternion::Euler(0, 180, 0)), 0.0f, 0.1f);
+    EXPECT_NEAR(Quaternion::Angle(fast->rotation(), Quaternion::Euler(0, -45, 0)), 0.0f, 0.1f);  // -90 the short way
+}
+
+TEST_F(TweenTest, OneAxisMoveLeavesTheOtherAxesToWhoeverElseMovesThem) {
+    Transform* t = NewTransform();
+    t->set_localPosition(Vector3(0, 0, 5));
+    DOLocalMoveZ(t, 0, 1.0f);
+    StepFrames(30, kDt);
+    t->set_localPosition(Vector3(2, 1, t->localPosition().z));  // steering moves x meanwhile
+    StepFrames(30, kDt);
+    EXPECT_EQ(t->localPosition(), Vector3(2, 1, 0));
+}
+
+// ---- frame-loop timing ---------------------------------------------------------------------------
+
+TEST_F(TweenTest, EmptySequenceCompletesOnItsFirstUpdate) {
+    int done = 0;
+    DOTween::Sequence().OnComplete([&] { ++done; });
+    EXPECT_EQ(done, 0);  // not within the call
+    StepFrames(1, kDt);
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(TweenTest, TweenStartedInUpdateAdvancesTheSameFrame) {
+    auto* s = GameObject::Create("S")->AddComponent<Starter>();
+    StepFrames(1, kDt);
+    EXPECT_NEAR(s->value, kDt, 1e-6f);
+}
+
+TEST_F(TweenTest, TweenCreatedInsideATweenCallbackFirstAdvancesNextFrame) {
+    float v = 0;
+    Tween second;
+    DOTween::Sequence().OnComplete([&] {
+        second = DOTween::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    });
+    StepFrames(1, kDt);
+    EXPECT_TRUE(second.IsActive());
+    EXPECT_EQ(second.Elapsed(), 0.0f);
+    EXPECT_EQ(v, 0.0f);
+    StepFrames(1, kDt);
+    EXPECT_NEAR(v, kDt, 1e-6f);
+}
+
+TEST_F(TweenTest, TimeScaleZeroFreezesTweensAndDelaysCount) {
+    Transform* t = NewTransform();
+    int done = 0;
+    DOMoveX(t, 1, 0.5f).SetDelay(0.5f).OnComplete([&] { ++done; });
+    StepFrames(30, kDt);
+    EXPECT_EQ(t->position().x, 0.0f);  // still in its delay
+    world->timeScale = 0;
+    StepFrames(100, kDt);
+    EXPECT_EQ(t->position().x, 0.0f);
+    world->timeScale = 1;
+    StepFrames(29, kDt);
+    EXPECT_EQ(done, 0);
+    StepFrames(1, kDt);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(t->position().x, 1.0f);
+}
+
+// ---- sequences -----------------------------------------------------------------------------------
+
+TEST_F(TweenTest, JoinedTurnLongerThanTheMoveDecidesWhenTheSequenceEnds) {
+    Transform* t = NewTransform();
+    int arrived = 0;
+    Sequence s = DOTween::Sequence();
+    s.Append(DOMove(t, Vector3(0, 0, 10), 1.0f).SetEase(Ease::Linear))
+        .Join(DORotate(t, Vector3(0, 90, 0), 2.0f, RotateMode::Fast).SetEase(Ease::Linear))
+        .OnComplete([&] { ++arrived; });
+    EXPECT_FLOAT_EQ(s.Duration(), 2.0f);
+    StepFrames(60, kDt);
+    EXPECT_EQ(t->position(), Vector3(0, 0, 10));
+    EXPECT_EQ(arrived, 0);
+    EXPECT_NEAR(Quaternion::Angle(t->rotation(), Quaternion::Euler(0, 45, 0)), 0.0f, 0.1f);
+    StepFrames(59, kDt);
+    EXPECT_EQ(arrived, 0);
+    StepFrames(1, kDt);
+    EXPECT_EQ(arrived, 1);
+    EXPECT_NEAR(Quaternion::Angle(t->rotation(), Quaternion::Euler(0, 90, 0)), 0.0f, 0.01f);
+}
+
+TEST_F(TweenTest, SequencePlacesIntervalsInsertsAndCallbacksOnItsTimeline) {
+    Transform* t = NewTransform();
+    std::vector<std::string> events;
+    Sequence s = DOTween::Sequence();
+    s.AppendInterval(0.5f)
+        .Insert(0.5f, DOMoveX(t, 1, 0.5f).OnComplete([&] { events.push_back("moved"); }))
+        .InsertCallback(0.5f, [&] { events.push_back("at 0.5"); })
+        .AppendCallback([&] { events.push_back("end"); })
+        .Prepend(DOScale(t, 2, 0.25f))
+        .OnComplete([&] { events.push_back("complete"); });
+    EXPECT_FLOAT_EQ(s.Duration(), 1.25f);
+    StepFrames(15, kDt);
+    EXPECT_EQ(t->localScale(), Vector3(2, 2, 2));
+    EXPECT_EQ(t->position().x, 0.0f);
+    StepFrames(30, kDt);  // 0.75 s: the inserted callback (moved to 0.75) fired
+    EXPECT_EQ(events, std::vector<std::string>({"at 0.5"}));
+    StepFrames(30, kDt);
+    EXPECT_EQ(events, std::vector<std::string>({"at 0.5", "moved", "end", "complete"}));
+    EXPECT_EQ(t->position().x, 1.0f);
+}
+
+TEST_F(TweenTest, RestartLoopsReplayColourKeysFromTheStartColoursTakenOnce) {
+    auto* m = GameObject::Create("M")->AddComponent<Tinted>();
+    m->c = Color(0, 0, 0, 1);
+    int done = 0;
+    Sequence s = DOTween::Sequence();
+    s.Append(DOColor(m, Color(1, 0, 0, 1), 0.25f)).Append(DOColor(m, Color(0, 1, 0, 1), 0.25f));
+    s.SetLoops(2, LoopType::Restart).OnComplete([&] { ++done; });
+    StepFrames(15, kDt);
+    EXPECT_EQ(m->c, Color(1, 0, 0, 1));
+    StepFrames(15, kDt);
+    EXPECT_EQ(m->c, Color(0, 1, 0, 1));
+    StepFrames(1, kDt);  // second loop starts again from black towards red
+    EXPECT_LT(m->c.g, 0.1f);
+    EXPECT_GT(m->c.r, 0.0f);
+    EXPECT_LT(m->c.r, 0.5f);
+    StepFrames(29, kDt);
+    EXPECT_EQ(m->c, Color(0, 1, 0, 1));
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(TweenTest, YoyoScaleSwellReturnsToTheFormerScale) {
+    Transform* door = NewTransform();
+    door->set_localScale(Vector3(1, 1, 1));
+    int done = 0;
+    DOScale(door, Vector3(1.2f, 1.2f, 1.2f), 0.1f).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
+    StepFrames(6, kDt);
+    EXPECT_EQ(door->localScale(), Vector3(1.2f, 1.2f, 1.2f));
+    StepFrames(3, kDt);
+    EXPECT_GT(door->localScale().x, 1.0f);
+    EXPECT_LT(door->localScale().x, 1.2f);
+    StepFrames(3, kDt);  // 0.2 s
+    EXPECT_EQ(door->localScale(), Vector3(1, 1, 1));
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(TweenTest, YoyoLightShakeRunsBackwardsThenKillCallbackFadesOut) {
+    auto* a = GameObject::Create("A")->AddComponent<Lamp>();
+    auto* b = GameObject::Create("B")->AddComponent<Lamp>();
+    a->i = b->i = 1;
+    int killed = 0;
+    Sequence s = DOTween::Sequence();
+    for (Lamp* l : {a, b}) s.Append(DOIntensity(l, 3, 0.2f)).Append(DOIntensity(l, 1, 0.2f));
+    s.SetLoops(2, LoopType::Yoyo).SetRecyclable(true).OnKill([&] {
+        ++killed;
+        DOIntensity(a, 0, 0.2f);
+        DOIntensity(b, 0, 0.2f);
+    });
+    StepFrames(12, kDt);
+    EXPECT_NEAR(a->i, 3, 1e-4f);
+    EXPECT_NEAR(b->i, 1, 1e-4f);
+    StepFrames(48, kDt);  // 1.0 s: into the backward loop, b is rising again
+    EXPECT_NEAR(b->i, 3, 1e-4f);
+    EXPECT_EQ(killed, 0);
+    StepFrames(36, kDt);  // 1.6 s: done, killed by auto-kill
+    EXPECT_EQ(killed, 1);
+    StepFrames(13, kDt);
+    EXPECT_EQ(a->i, 0.0f);
+    EXPECT_EQ(b->i, 0.0f);
+}
+
+TEST_F(TweenTest, EndlessSequenceCannotBeCompletedButCanBeKilled) {
+    Transform* t = NewTransform();
+    int done = 0;
+    Sequence s = DOTween::Sequence();
+    s.Append(DOLocalRotate(t, Vector3(360, 0, 0), 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear))
+        .SetLoops(-1, LoopType::Restart)
+        .OnComplete([&] { ++done; });
+    StepFrames(150, kDt);
+    s.Complete();
+    EXPECT_TRUE(s.IsPlaying());
+    EXPECT_EQ(s.CompletedLoops(), 2);
+    EXPECT_NEAR(Quaternion::Angle(t->localRotation(), Quaternion::Euler(180, 0, 0)), 0.0f, 0.5f);
+    s.Kill();
+    EXPECT_FALSE(s.IsActive());
+    EXPECT_EQ(done, 0);
+}
+
+// ---- control -------------------------------------------------------------------------------------
+
+TEST_F(TweenTest, KillWithoutCompletingRunsNoCompletionCallback) {
+    Transform* t = NewTransform();
+    int done = 0, killed = 0;
+    Tween tw = DOMoveX(t, 1, 1.0f).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
+    StepFrames(10, kDt);
+    float x = t->position().x;
+    tw.Kill();
+    StepFrames(100, kDt);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(killed, 1);
+    EXPECT_EQ(t->position().x, x);
+    EXPECT_FALSE(tw.IsActive());
+}
+
+TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsTheCallbackOnce) {
+    struct Case {
+        const char* name;
+        bool viaKill;
+    };
+    for (Case c : {Case{"Complete", false}, Case{"Kill(true)", true}}) {
+        SCOPED_TRACE(c.name);
+        Transform* t = NewTransform();
+        int done = 0, killed = 0;
+        Tween tw = DOMoveX(t, 1, 1.0f).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
+        StepFrames(10, kDt);
+        if (c.viaKill) tw.Kill(true);
+        else tw.Complete();
+        EXPECT_EQ(t->position().x, 1.0f);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(killed, 1);
+        tw.Complete();
+        tw.Kill(true);
+        StepFrames(70, kDt);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(killed, 1);
+    }
+}
+
+TEST_F(TweenTest, CompletingASequenceBeforeItStartsRunsItsCallbackAndPlacesMembersAtTheirEnds) {
+    auto* m = GameObject::Create("M")->AddComponent<Tinted>();
+    int done = 0;
+    Sequence s = DOTween::Sequence();
+    s.Append(DOColor(m, Color::red(), 0.5f)).Append(DOColor(m, Color::blue(), 0.5f)).OnComplete([&] { ++done; });
+    s.Complete();
+    EXPECT_EQ(m->c, Color::blue());
+    EXPECT_EQ(done, 1);
+}
+
+TEST_F(TweenTest, BackwardsPlayReachesTheStartAndFiresRewind) {
+    Transform* pivot = NewTransform();
+    int rewound = 0, done = 0;
+    Tween tw = DORotateQuaternion(pivot, Quaternion::AngleAxis(90, Vector3::forward()), 1.0f)
+                   .SetEase(Ease::InCirc)
+                   .OnComplete([&] { ++done; })
+                   .OnRewind([&] { ++rewound; });
+    StepFrames(30, kDt);
+    tw.Pause();
+    tw.SetAutoKill(false);
+    tw.PlayBackwards();
+    StepFrames(29, kDt);
+    EXPECT_EQ(rewound, 0);
+    EXPECT_TRUE(tw.IsPlaying());
+    StepFrames(1, kDt);
+    EXPECT_EQ(rewound, 1);
+    EXPECT_EQ(done, 0);
+    EXPECT_TRUE(tw.IsActive());  // reaching the start does not end a tween
+    EXPECT_FALSE(tw.IsPlaying());
+    EXPECT_NEAR(Quaternion::Angle(pivot->rotation(), Quaternion::identity()), 0.0f, 1e-3f);
+    StepFrames(10, kDt);
+    EXPECT_EQ(rewound, 1);
+}
+
+TEST_F(TweenTest, RewindRestartAndGoto) {
+    Transform* t = NewTransform();
+    int rewound = 0, done = 0;
+    Tween tw = DOMoveX(t, 2, 1.0f).SetEase(Ease::Linear).SetAutoKill(false).OnRewind([&] { ++rewound; }).OnComplete([&] { ++done; });
+    StepFrames(30, kDt);
+    tw.Rewind();
+    EXPECT_EQ(t->position().x, 0.0f);
+    EXPECT_EQ(rewound, 1);
+    EXPECT_FALSE(tw.IsPlaying());
+    tw.Goto(0.25f);
+    EXPECT_NEAR(t->position().x, 0.5f, 1e-5f);
+    EXPECT_FALSE(tw.IsPlaying());
+    tw.Restart();
+    StepFrames(60, kDt);
+    EXPECT_EQ(t->position().x, 2.0f);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(tw.IsComplete());
+    EXPECT_TRUE(tw.IsActive());  // auto-kill off
+}
+
+TEST_F(TweenTest, KillByTargetStopsEveryTweenOnIt) {
+    Transform* ring = NewTransform();
+    Transform* other = NewTransform();
+    DOScale(ring, 2, 1);
+    DOMoveX(ring, 2, 1);
+    Tween keep = DOMoveX(other, 2, 1);
+    EXPECT_TRUE(DOTween::IsTweening(ring));
+    EXPECT_EQ(DOTween::Kill(ring), 2);
+    EXPECT_FALSE(DOTween::IsTweening(ring));
+    EXPECT_TRUE(keep.IsPlaying());
+}
+
+// ---- lifetime ------------------------------------------------------------------------------------
+
+TEST_F(TweenTest, TweenOnDestroyedTargetEndsQuietly) {
+    GameObject* g = GameObject::Create("G");
+    auto* tint = g->AddComponent<Tinted>();
+    int calls = 0;
+    Tween move = DOMoveX(g->transform(), 1, 1).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    Tween fade = DOFade(tint, 0, 1).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    Sequence seq = DOTween::Sequence();
+    seq.Append(DOScale(g->transform(), 2, 1)).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    Tween linked = DOVirtual::DelayedCall(0.5f, [&] { ++calls; }).SetLink(tint);
+    StepFrames(10, kDt);
+    engine::Destroy(g);
+    StepFrames(100, kDt);
+    EXPECT_EQ(calls, 0);
+    for (Tween t : {move, fade, Tween(seq), linked}) {
+        EXPECT_FALSE(t.IsActive());
+    }
+    EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
+}
+
+TEST_F(TweenTest, TweensGoOnForInactiveTargets) {
+    GameObject* g = GameObject::Create("G");
+    g->SetActive(false);
+    int done = 0;
+    DOMoveX(g->transform(), 1, 0.5f).OnComplete([&] { ++done; });
+    StepFrames(30, kDt);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(g->transform()->position().x, 1.0f);
+}
+
+TEST_F(TweenTest, DeadHandlesStayHarmlessWhenTheirSlotsAreReused) {
+    float a = 0, b = 0;
+    Tween first = DOTween::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 0.1f);
+    StepFrames(10, kDt);
+    EXPECT_FALSE(first.IsActive());
+    Tween second = DOTween::To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f);
+    first.Kill();
+    first.Complete();
+    first.Pause();
+    EXPECT_TRUE(second.IsPlaying());
+    StepFrames(1, kDt);
+    EXPECT_GT(b, 0.0f);
+    EXPECT_FALSE(first == second);
+}
+
+// ---- paths ---------------------------------------------------------------------------------------
+
+std::vector<Vector3> Curve101(Vector3 a, Vector3 c, Vector3 b) {
+    std::vector<Vector3> pts;
+    for (int i = 0; i <= 100; ++i) {
+        float t = i / 100.0f;
+        pts.push_back(a * ((1 - t) * (1 - t)) + c * (2 * (1 - t) * t) + b * (t * t));
+    }
+    return pts;
+}
+
+TEST_F(TweenTest, PathThrough101PointsArrivesOnTimeAtConstantSpeedFacingAlongThePath) {
+    Transform* runner = NewTransform();
+    const Vector3 a(0, 0, 0), c(0, 2, 10), b(10, 4, 10);
+    auto pts = Curve101(a, c, b);
+    int arrived = 0;
+    DOPath(runner, pts, 2.0f, PathType::CatmullRom, PathMode::Full3D, 10)
+        .SetLookAt(0)
+        .SetEase(Ease::Linear)
+        .OnComplete([&] { ++arrived; });
+    std::vector<float> steps;
+    Vector3 prev = runner->position();
+    for (int f = 0; f < 119; ++f) {
+        StepFrames(1, kDt);
+        Vector3 p = runner->position();
+        steps.push_back(Vector3::Distance(prev, p));
+        // Faces along the path: forward points where the runner goes next.
+        if (steps.back() > 1e-4f) {
+            EXPECT_GT(Vector3::Dot(runner->forward(), (p - prev).normalized()), 0.99f) << "frame " << f;
+        }
+        prev = p;
+    }
+    EXPECT_EQ(arrived, 0);
+    StepFrames(1, kDt);
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(runner->position(), b);
+    auto [mn, mx] = std::minmax_element(steps.begin() + 1, steps.end() - 1);
+    EXPECT_LT(*mx / *mn, 1.05f);  // constant speed along the curve
+}
+
+TEST_F(TweenTest, LinearPathAndSpeedBasedDuration) {
+    Transform* t = NewTransform();
+    int done = 0;
+    DOPath(t, {Vector3(3, 0, 0), Vector3(3, 0, 3)}, 6.0f, PathType::Linear).SetSpeedBased().SetEase(Ease::Linear).OnComplete([&] { ++done; });
+    StepFrames(30, kDt);  // 3 units at 6 per second
+    EXPECT_EQ(t->position(), Vector3(3, 0, 0));
+    StepFrames(29, kDt);
+    EXPECT_EQ(done, 0);
+    StepFrames(1, kDt);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(t->position(), Vector3(3, 0, 3));
+}
+
+TEST_F(TweenTest, TweenPathComponentMeasuresItsSegmentsFromLevelData) {
+    RegisterTweenTypes(TypeRegistry::Get());
+    auto* path = GameObject::Create("P")->AddComponent<TweenPath>();
+    path->pathType = PathType::Linear;
+    path->wps = {Vector3(0, 0, 0), Vector3(0, 0, 4), Vector3(3, 0, 4)};
+    EXPECT_EQ(path->SegmentLengths(), std::vector<float>({4.0f, 3.0f}));
+    EXPECT_FLOAT_EQ(path->PathLength(), 7.0f);
+    path->pathType = PathType::CatmullRom;
+    EXPECT_GT(path->PathLength(), 7.0f - 1e-3f);
+    ASSERT_NE(TypeRegistry::Get().Find("TweenPath"), nullptr);
+}
+
+}  // namespace
