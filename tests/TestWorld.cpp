@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "platform/input/Input.h"
+
 namespace testing_support {
 
 std::string SourceDir() { return TROOPLINE_SOURCE_DIR; }
@@ -55,6 +57,26 @@ bool TestWorld::LoggedAt(engine::LogType type, const std::string& text) const {
     for (auto& l : log->lines)
         if (l.type == type && l.message.find(text) != std::string::npos) return true;
     return false;
+}
+
+void TestWorld::PointerDown(engine::Vector2 px, int pointerId) {
+    world->GetSystem<engine::InputSystem>().QueuePointerDown(px, pointerId);
+    StepFrames(1);
+}
+
+void TestWorld::PointerMove(engine::Vector2 px, int pointerId) {
+    world->GetSystem<engine::InputSystem>().QueuePointerMove(px, pointerId);
+    StepFrames(1);
+}
+
+void TestWorld::PointerUp(engine::Vector2 px, int pointerId) {
+    world->GetSystem<engine::InputSystem>().QueuePointerUp(px, pointerId);
+    StepFrames(1);
+}
+
+void TestWorld::Click(engine::Vector2 px, int pointerId) {
+    PointerDown(px, pointerId);
+    PointerUp(px, pointerId);
 }
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
+#include "platform/math/Math.h"
 
 namespace testing_support {
 
@@ -30,6 +31,13 @@ protected:
     bool LoggedAt(engine::LogType type, const std::string& text) const;
     // Folder holding this test's JSON fixtures (tests/<dir>/fixtures) when used with data roots.
     std::string FixtureDir(const std::string& rel) const { return SourceDir() + "/tests/" + rel; }
+
+    // Pointer injection (pixels, bottom-left origin): each queues one event and steps one frame.
+    void PointerDown(engine::Vector2 px, int pointerId = 0);
+    void PointerMove(engine::Vector2 px, int pointerId = 0);
+    void PointerUp(engine::Vector2 px, int pointerId = 0);
+    // A press in one frame and its release in the next.
+    void Click(engine::Vector2 px, int pointerId = 0);
 
     std::unique_ptr<engine::World> world;
     std::shared_ptr<engine::CaptureSink> log;
