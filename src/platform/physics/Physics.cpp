@@ -451,15 +451,19 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             if (np == 0) continue;
             Owner* o0 = OwnerOf(m->getBody0());
             Owner* o1 = OwnerOf(m->getBody1());
+            uint64_t lastKey = 0;  // points of one manifold nearly always name the same pair
+            size_t lastIdx = 0;
             for (int j = 0; j < np; ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 ColRec* c0 = Resolve(o0, pt.m_index0);
                 ColRec* c1 = Resolve(o1, pt.m_index1);
                 if (!c0 || !c1 || c0 == c1) continue;
                 uint64_t key = PairKey(c0->c, c1->c);
-                auto it = pairIndex.find(key);
+                auto it = key == lastKey ? pairIndex.end() : pairIndex.find(key);
                 Pair* p;
-                if (it == pairIndex.end()) {
+                if (key == lastKey) {
+                    p = &pairs[lastIdx];
+                } else if (it == pairIndex.end()) {
                     if (pt.getDistance() > 0) continue;
                     bool trigger = false;
                     if (!Qualifies(c0, c1, trigger)) continue;
@@ -469,6 +473,8 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                 } else {
                     p = &pairs[it->second];
                 }
+                lastKey = key;
+                lastIdx = (size_t)(p - pairs.data());
                 if (p->seen != step) {
                     // A new contact needs touching; one that exists lasts while Bullet keeps the manifold
                     // point, so bodies resting on each other do not flicker in and out.
@@ -497,8 +503,9 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         for (size_t i = 0; i < pairs.size(); ++i) {
             Pair& p = pairs[i];
             if (p.seen == step) {
-                Event e{p.entered ? Event::Stay : Event::Enter, p.trigger, p.a->c, p.b->c, p.points,
+                Event e{p.entered ? Event::Stay : Event::Enter, p.trigger, p.a->c, p.b->c, std::move(p.points),
                         VelocityOf(p.a), VelocityOf(p.b)};
+                p.points.clear();
                 events.push_back(std::move(e));
                 p.entered = true;
                 if (out != i) {
@@ -518,16 +525,24 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
 
     static bool Live(Collider* c) { return c && c->rec_ != nullptr; }
 
-    static void DeliverTo(GameObject* go, const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
-                          const Collision* col) {
-        std::vector<Ref<Component>> comps;
-        comps.reserve(go->components().size());
-        for (auto& c : go->components()) comps.emplace_back(c.get());
-        for (auto& ref : comps) {
+    // Component snapshots of the objects being called; a stack, so a nested step stays correct.
+    std::vector<Ref<Component>> scratch;
+
+    void DeliverTo(GameObject* go, const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
+                   const Collision* col) {
+        const size_t begin = scratch.size();
+        for (auto& c : go->components()) scratch.emplace_back(c.get());
+        const size_t end = scratch.size();
+        struct Pop {
+            std::vector<Ref<Component>>& v;
+            size_t n;
+            ~Pop() { v.resize(n); }
+        } pop{scratch, begin};
+        for (size_t i = begin; i < end; ++i) {
             // A callback may switch off or destroy either side: the contact then ends here.
             Collider* other = otherRef.get();
             if (!Live(selfRef.get()) || !Live(other)) return;
-            Component* c = ref.get();
+            Component* c = scratch[i].get();
             if (!c || !c->isActiveAndEnabled()) continue;
             if (e.trigger) {
                 switch (e.kind) {
@@ -546,7 +561,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     // One side of an event: to the collider's object and, if different, its rigid body's object.
-    static void DeliverSide(const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool flip) {
+    void DeliverSide(Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool flip) {
         Collider* self = selfRef.get();
         Collider* other = otherRef.get();
         if (!Live(self) || !Live(other)) return;
@@ -556,7 +571,9 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             col.rigidbody = other->attachedRigidbody();
             col.gameObject = other->gameObject();
             col.transform = other->transform();
-            col.contacts = e.points;
+            // The second side is the last to need the points.
+            if (flip) col.contacts = std::move(e.points);
+            else col.contacts = e.points;
             if (flip)
                 for (auto& cp : col.contacts) {
                     cp.normal = -cp.normal;
@@ -572,7 +589,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
 
     void Deliver(std::vector<Event>& events) {
         delivering = true;
-        for (const Event& e : events) {
+        for (Event& e : events) {
             DeliverSide(e, e.a, e.b, false);
             DeliverSide(e, e.b, e.a, true);
         }
@@ -919,6 +936,8 @@ Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedR
 // ---------------------------------------------------------------------------------------------
 // Rigidbody
 
+static btRigidBody* BodyPtr(void* rec) { return static_cast<BodyRec*>(rec)->body.get(); }
+
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::set_mass(float m) {
@@ -942,25 +961,25 @@ void Rigidbody::set_constraints(RigidbodyConstraints c) {
 
 Vector3 Rigidbody::velocity() const {
     if (!rec_) return pendingVelocity_;
-    return FromBt(SystemOf(this)->BodyOf(this)->getLinearVelocity());
+    return FromBt(BodyPtr(rec_)->getLinearVelocity());
 }
 void Rigidbody::set_velocity(const Vector3& v) {
     pendingVelocity_ = v;
-    if (rec_ && !isKinematic_) SystemOf(this)->BodyOf(this)->setLinearVelocity(ToBt(v));
+    if (rec_ && !isKinematic_) BodyPtr(rec_)->setLinearVelocity(ToBt(v));
 }
 Vector3 Rigidbody::angularVelocity() const {
     if (!rec_) return pendingAngular_;
-    return FromBt(SystemOf(this)->BodyOf(this)->getAngularVelocity());
+    return FromBt(BodyPtr(rec_)->getAngularVelocity());
 }
 void Rigidbody::set_angularVelocity(const Vector3& v) {
     pendingAngular_ = v;
-    if (rec_ && !isKinematic_) SystemOf(this)->BodyOf(this)->setAngularVelocity(ToBt(v));
+    if (rec_ && !isKinematic_) BodyPtr(rec_)->setAngularVelocity(ToBt(v));
 }
 Vector3 Rigidbody::position() const { return transform()->position(); }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     if (!rec_ || isKinematic_) return;
-    btRigidBody* b = SystemOf(this)->BodyOf(this);
+    btRigidBody* b = BodyPtr(rec_);
     btVector3 f = ToBt(force);
     float m = std::max(mass_, 1e-4f);
     switch (mode) {
@@ -973,7 +992,7 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
 
 void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     if (!rec_ || isKinematic_) return;
-    btRigidBody* b = SystemOf(this)->BodyOf(this);
+    btRigidBody* b = BodyPtr(rec_);
     btVector3 t = ToBt(torque);
     switch (mode) {
         case ForceMode::Force: b->applyTorque(t); break;
@@ -990,7 +1009,7 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 void Rigidbody::AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float explosionRadius,
                                   float upwardsModifier, ForceMode mode) {
     if (!rec_ || isKinematic_) return;
-    btRigidBody* b = SystemOf(this)->BodyOf(this);
+    btRigidBody* b = BodyPtr(rec_);
     Vector3 centre = FromBt(b->getCenterOfMassPosition());
     Vector3 d = centre - explosionPosition;
     float dist = d.magnitude();

@@ -93,6 +93,7 @@ struct PairCase {
     bool triggerA;
     int expectedEnters;  // on each side
 };
+void PrintTo(const PairCase& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsPairTest : public PhysicsTest, public testing::WithParamInterface<PairCase> {};
 
@@ -309,6 +310,7 @@ struct LayerFileCase {
     const char* text;
     const char* field;  // in the error; null when valid
 };
+void PrintTo(const LayerFileCase& c, std::ostream* os) { *os << c.text; }
 
 class PhysicsLayerFileTest : public PhysicsTest, public testing::WithParamInterface<LayerFileCase> {};
 
