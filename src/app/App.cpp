@@ -1,10 +1,195 @@
 #include "app/App.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "SDL.h"
+#include "app/Bot.h"
+#include "app/Cli.h"
+#include "app/Paths.h"
+#include "app/Registration.h"
+#include "app/Renderer.h"
+#include "app/StartScene.h"
+#include "app/Window.h"
+#include "platform/core/Debug.h"
+#include "platform/core/Runner.h"
+#include "platform/core/World.h"
+#include "platform/data/Resources.h"
+#include "platform/data/SettingsStore.h"
+#include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
 
 namespace app {
-int RunApp(int argc, char** argv) {
-    std::puts("troopline: the window arrives with the app");
-    return 0;
+namespace {
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "troopline: %s\n", message.c_str());
+    return code;
 }
+
+const AppOptions*& CurrentOptions() {
+    static const AppOptions* o = nullptr;
+    return o;
+}
+
+// Settings, input and the start scene; shared by the headless and the windowed runs.
+int StartWorld(engine::World& world, const AppOptions& o) {
+    if (o.fresh) {
+        world.settings().DeleteAll();
+        world.settings().Save();
+    }
+    world.GetSystem<engine::InputSystem>();
+    world.GetSystem<engine::EventSystem>();
+    if (!LoadStartScene(world)) {
+        const std::string& why = engine::Resources::lastError();
+        return Fail(kExitBadScene, "cannot load the start scene " + std::string(kStartScenePath) +
+                                       (why.empty() ? std::string() : ": " + why));
+    }
+    return kExitOk;
+}
+
+int RunHeadlessMode(engine::World& world, const AppOptions& o) {
+    if (int rc = StartWorld(world, o)) return rc;
+    std::unique_ptr<BotDriver> bot;
+    if (o.autoplay) bot = std::make_unique<BotDriver>(world);
+    engine::RunOptions ro;
+    ro.frames = o.frames;
+    ro.seconds = o.seconds;
+    if (bot) ro.beforeFrame = [&](engine::World& w) { return bot->BeforeFrame(w); };
+    engine::RunHeadless(world, ro);
+    return kExitOk;
+}
+
+int RunWindowed(engine::World& world, const AppOptions& o, const std::string& dataRoot) {
+    Window window;
+    std::string error;
+    if (!window.Open("Troopline", 720, 1280, error)) return Fail(kExitNoDisplay, error);
+    window.UpdateSize(world);
+    auto renderer = std::make_unique<Renderer>();
+    if (!renderer->Init(dataRoot, window.gles(), error)) return Fail(kExitNoDisplay, error);
+    if (int rc = StartWorld(world, o)) return rc;
+
+    world.renderHook = [&] { renderer->Render(world, window.drawableWidth(), window.drawableHeight()); };
+    std::unique_ptr<BotDriver> bot;
+    if (o.autoplay) bot = std::make_unique<BotDriver>(world);
+
+    // A screenshot run steps fixed 60 Hz frames, so the picture at --at S is the same on every machine.
+    const bool fixedStep = !o.screenshot.empty();
+    const double shotAt = o.screenshotAt < 0 ? 0.0 : o.screenshotAt;
+    const double start = world.unscaledTime();
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double minFrame = window.vsync() ? 0.0 : 1.0 / window.refreshRate();
+    long long frames = 0;
+    bool paused = false, running = true;
+    int rc = kExitOk;
+    while (running && !world.quitRequested()) {
+        SDL_Event e;
+        // While in the background nothing is drawn: sleep until an event comes.
+        bool got = paused ? SDL_WaitEventTimeout(&e, 100) == 1 : SDL_PollEvent(&e) == 1;
+        while (got) {
+            switch (window.Handle(e, world)) {
+                case Window::EventResult::Quit: running = false; break;
+                case Window::EventResult::Pause:
+                    if (!paused) world.SetApplicationPause(true);
+                    paused = true;
+                    break;
+                case Window::EventResult::Resume:
+                    if (paused) world.SetApplicationPause(false);
+                    paused = false;
+                    last = SDL_GetPerformanceCounter();
+                    break;
+                case Window::EventResult::ContextLost:
+                    renderer->ContextLost();
+                    if (!gl::Load(error) || !renderer->Init(dataRoot, window.gles(), error)) {
+                        rc = Fail(kExitNoDisplay, error);
+                        running = false;
+                    }
+                    break;
+                default: break;
+            }
+            got = SDL_PollEvent(&e) == 1;
+        }
+        if (!running) break;
+        if (paused) continue;
+        if (o.frames >= 0 && frames >= o.frames) break;
+        if (o.seconds >= 0 && world.unscaledTime() - start + 1e-9 >= o.seconds) break;
+        if (bot && !bot->BeforeFrame(world)) break;
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = (double)(now - last) / (double)freq;
+        if (fixedStep) dt = 1.0 / 60.0;
+        last = now;
+        world.Step((float)dt);
+        ++frames;
+
+        if (fixedStep && world.unscaledTime() - start + engine::World::kTimeTolerance >= shotAt) {
+            if (!window.Screenshot(o.screenshot, error)) rc = Fail(kExitIo, error);
+            else engine::Debug::Log("screenshot written to " + o.screenshot);
+            break;
+        }
+        window.Swap();
+        if (minFrame > 0) {
+            double spent = (double)(SDL_GetPerformanceCounter() - now) / (double)freq;
+            if (spent < minFrame) SDL_Delay((Uint32)((minFrame - spent) * 1000.0));
+        }
+    }
+    world.ApplicationQuit();
+    world.renderHook = nullptr;
+    renderer.reset();
+    return rc;
+}
+
+}  // namespace
+
+const AppOptions* LaunchOptions() { return CurrentOptions(); }
+
+int RunApp(int argc, char** argv) {
+    AppOptions o;
+    std::string error;
+    if (!ParseCommandLine(argc, argv, o, error)) return Fail(kExitUsage, error);
+    if (o.help) {
+        std::fputs(UsageText(), stdout);
+        return kExitOk;
+    }
+    if (o.debug) engine::Debug::isDebugBuild = true;
+    std::shared_ptr<engine::FileSink> logSink;
+    if (!o.logFile.empty()) {
+        logSink = std::make_shared<engine::FileSink>(o.logFile);
+        if (!logSink->ok()) return Fail(kExitIo, "cannot write the log file " + o.logFile);
+        engine::Debug::AddSink(logSink);
+    }
+    struct SinkGuard {
+        std::shared_ptr<engine::FileSink>& s;
+        ~SinkGuard() {
+            if (s) engine::Debug::RemoveSink(s);
+        }
+    } guard{logSink};
+
+    std::string dataRoot;
+    if (!ResolveDataRoot(o.dataDir, dataRoot, error)) return Fail(kExitNoData, error);
+    std::string saveFolder = o.saveDir.empty() ? DefaultSaveFolder() : o.saveDir;
+    if (saveFolder.empty()) return Fail(kExitIo, "no folder for the settings; pass --save-dir DIR");
+    std::error_code ec;
+    std::filesystem::create_directories(saveFolder, ec);
+    if (!std::filesystem::is_directory(saveFolder, ec))
+        return Fail(kExitIo, "cannot make the settings folder " + saveFolder);
+
+    CurrentOptions() = &o;
+    RegisterAllTypes();
+    int rc;
+    {
+        engine::WorldOptions wo;
+        wo.saveFolder = saveFolder;
+        wo.dataRoot = dataRoot;
+        engine::World world(wo);
+        world.MakeCurrent();
+        rc = o.headless ? RunHeadlessMode(world, o) : RunWindowed(world, o, dataRoot);
+    }
+    CurrentOptions() = nullptr;
+    if (!o.headless) SDL_Quit();
+    return rc;
+}
+
 }  // namespace app

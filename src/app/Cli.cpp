@@ -1,0 +1,149 @@
+#include "app/Cli.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+namespace {
+
+bool ParseWhole(const std::string& flag, const std::string& text, long long min, long long max, long long& out,
+                std::string& error) {
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || v < min || v > max) {
+        error = flag + " needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+                ", got '" + text + "'";
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+bool ParseSeconds(const std::string& flag, const std::string& text, double& out, std::string& error) {
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v) || v < 0) {
+        error = flag + " needs a number of seconds (0 or more), got '" + text + "'";
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "Usage: troopline [options]\n"
+           "  --headless         run without a window, 60 simulated frames per second, as fast as possible\n"
+           "  --autoplay         let the bot play\n"
+           "  --frames N         stop after N frames\n"
+           "  --seconds S        stop after S seconds of game time\n"
+           "  --level N          start at level N\n"
+           "  --fresh            forget the stored settings and progress first\n"
+           "  --save-dir DIR     keep settings in DIR instead of the user's data folder\n"
+           "  --data-dir DIR     read the game data from DIR (the folder holding Resources/)\n"
+           "  --screenshot FILE  write a PNG of the window to FILE and quit (with --at)\n"
+           "  --at S             when to take the screenshot, in seconds of game time (default 0)\n"
+           "  --log FILE         also write the log to FILE\n"
+           "  --debug            write the debug diagnostics in any build\n"
+           "  --help             show this text\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
+    o = AppOptions{};
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (flag.rfind("--", 0) == 0) {
+            if (auto eq = flag.find('='); eq != std::string::npos) {
+                value = flag.substr(eq + 1);
+                flag = flag.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto needValue = [&](const char* what) {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size()) {
+                error = flag + " needs " + what;
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto noValue = [&] {
+            if (!inlineValue) return true;
+            error = flag + " takes no value";
+            return false;
+        };
+
+        long long n = 0;
+        if (flag == "--headless") {
+            if (!noValue()) return false;
+            o.headless = true;
+        } else if (flag == "--autoplay") {
+            if (!noValue()) return false;
+            o.autoplay = true;
+        } else if (flag == "--fresh") {
+            if (!noValue()) return false;
+            o.fresh = true;
+        } else if (flag == "--debug") {
+            if (!noValue()) return false;
+            o.debug = true;
+        } else if (flag == "--help" || flag == "-h") {
+            if (!noValue()) return false;
+            o.help = true;
+        } else if (flag == "--frames") {
+            if (!needValue("a number of frames")) return false;
+            if (!ParseWhole(flag, value, 0, 1000000000000LL, n, error)) return false;
+            o.frames = n;
+        } else if (flag == "--level") {
+            if (!needValue("a level number")) return false;
+            if (!ParseWhole(flag, value, 1, 1000000, n, error)) return false;
+            o.level = (int)n;
+        } else if (flag == "--seconds") {
+            if (!needValue("a number of seconds")) return false;
+            if (!ParseSeconds(flag, value, o.seconds, error)) return false;
+        } else if (flag == "--at") {
+            if (!needValue("a number of seconds")) return false;
+            if (!ParseSeconds(flag, value, o.screenshotAt, error)) return false;
+        } else if (flag == "--save-dir" || flag == "--data-dir" || flag == "--screenshot" || flag == "--log") {
+            if (!needValue(flag == "--screenshot" || flag == "--log" ? "a file name" : "a folder")) return false;
+            if (value.empty()) {
+                error = flag + " needs a non-empty value";
+                return false;
+            }
+            if (flag == "--save-dir") o.saveDir = value;
+            else if (flag == "--data-dir") o.dataDir = value;
+            else if (flag == "--screenshot") o.screenshot = value;
+            else o.logFile = value;
+        } else if (flag.rfind("-", 0) == 0) {
+            error = "unknown option " + flag + " (see --help)";
+            return false;
+        } else {
+            error = "unexpected argument '" + flag + "' (see --help)";
+            return false;
+        }
+    }
+    if (o.help) return true;
+    if (o.screenshotAt >= 0 && o.screenshot.empty()) {
+        error = "--at needs --screenshot FILE";
+        return false;
+    }
+    if (!o.screenshot.empty() && o.headless) {
+        error = "--screenshot needs a window and cannot be used with --headless";
+        return false;
+    }
+    return true;
+}
+
+bool ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& error) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return ParseCommandLine(args, out, error);
+}
+
+}  // namespace app

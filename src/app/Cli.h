@@ -1,0 +1,41 @@
+// Command line of the troopline executable.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;
+    bool autoplay = false;
+    long long frames = -1;   // < 0: no limit
+    double seconds = -1.0;   // < 0: no limit
+    int level = -1;          // < 0: whatever the saved progress says
+    bool fresh = false;
+    std::string saveDir;     // empty: the user's data folder
+    std::string dataDir;     // empty: the built-in search
+    std::string screenshot;  // PNG path; empty: none
+    double screenshotAt = -1.0;  // seconds of game time; < 0: not given
+    std::string logFile;
+    bool debug = false;
+    bool help = false;
+};
+
+// Exit codes of the executable.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitUsage = 1,
+    kExitNoData = 2,
+    kExitNoDisplay = 3,  // no window or no GL context
+    kExitBadScene = 4,
+    kExitIo = 5,         // log file or screenshot could not be written
+};
+
+// Parses argv[1..]; false with a one-line message in `error` for a bad command line.
+bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& out, std::string& error);
+bool ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& error);
+
+const char* UsageText();
+
+}  // namespace app

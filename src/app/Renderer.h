@@ -1,0 +1,95 @@
+// The OpenGL backend: draws the world's cameras, renderers, lines, particles and UI each frame.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "app/FontAtlas.h"
+#include "app/Gl.h"
+#include "app/GpuCache.h"
+#include "platform/math/Math.h"
+
+namespace engine {
+class World;
+class Camera;
+class Graphic;
+class Button;
+class Asset;
+class Material;
+}  // namespace engine
+
+namespace app {
+
+// Prefix that makes one shader source compile as GLSL 3.30 core or GLSL ES 3.00.
+const char* ShaderPrefix(bool gles);
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+
+    // Compiles the shaders and loads the bundled font from `dataRoot`/Fonts. False with a reason.
+    bool Init(const std::string& dataRoot, bool gles, std::string& error);
+    // Draws one frame into the default framebuffer of `width` x `height` pixels.
+    void Render(engine::World& world, int width, int height);
+    // The context is gone: forget every handle; Init must run again on the new context.
+    void ContextLost();
+
+    GpuCache& cache() { return cache_; }
+    size_t drawCalls() const { return drawCalls_; }
+
+private:
+    struct UnlitVertex {
+        float x, y, z;
+        float r, g, b, a;
+        float u, v;
+    };
+    enum TexMode { kNoTex = 0, kRgba = 1, kAlpha = 2 };
+    struct Basis {
+        glm::vec3 origin, ex, ey;  // where local (x, y) of a rect lands: origin + x*ex + y*ey
+    };
+    struct Lights {
+        glm::vec3 ambient{0.5f};
+        int count = 0;
+        glm::vec4 pos[4];
+        glm::vec3 color[4];
+        float range[4];
+    };
+
+    bool BuildPrograms(bool gles, std::string& error);
+    void RenderCamera(engine::World& world, engine::Camera& cam, int width, int height);
+    void DrawWorldCanvases(engine::World& world, engine::Camera& cam, const glm::mat4& vp);
+    void DrawScreenUi(engine::World& world, int width, int height);
+    void DrawGraphic(engine::Graphic& g, const Basis& b, const glm::mat4& mvp);
+    void DrawUnlit(const std::vector<UnlitVertex>& tris, const glm::mat4& mvp, GLuint texture, TexMode mode);
+    void GatherLights(engine::World& world, Lights& out);
+    engine::Color ButtonTint(const engine::Graphic& g) const;
+    TextureView MaterialTexture(engine::World& world, const engine::Material& m);
+    FontAtlas* FontFor(const std::string& ttfFile);
+
+    GpuCache cache_;
+    std::string dataRoot_;
+    GLuint litProgram_ = 0, unlitProgram_ = 0;
+    struct {
+        GLint mvp, model, normalMat, color, tex, useTex, lit, ambient, lightCount, lightPos, lightColor, lightRange;
+    } litU_{};
+    struct {
+        GLint mvp, tex, texMode;
+    } unlitU_{};
+    GLuint streamVao_ = 0, streamVbo_ = 0;
+    GLuint whiteTex_ = 0, dotTex_ = 0;
+    std::map<std::string, std::unique_ptr<FontAtlas>> fonts_;
+    std::unordered_set<std::string> badFonts_;
+    std::map<std::string, std::shared_ptr<engine::Asset>> materialTextures_;
+    std::unordered_set<std::string> badTextures_;
+    std::map<const engine::Graphic*, const engine::Button*> buttonTargets_;
+    size_t drawCalls_ = 0;
+    bool ready_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+// Resource path of the start scene template.
+inline constexpr const char* kStartScenePath = "Scenes/Start";
+
+// Instantiates the start scene (cameras, light, UI root, scene root) into the world. Null when the
+// template is missing or bad; the reason is logged and kept in Resources::lastError().
+engine::GameObject* LoadStartScene(engine::World& world);
+
+}  // namespace app
