@@ -32,15 +32,21 @@ void AdvertisementManager::SimulatedRewardedVideo(const std::string& key) {
 engine::Task AdvertisementManager::TaskCounter(float time, std::string key) {
     // Whole milliseconds, rounded up, so 2.5 s counts 2.5, 1.5, 0.5.
     long long remaining = (long long)std::ceil((double)time * 1000.0);
+    // Each wait ends a whole step after the previous one was due, not after it resumed, so frame
+    // granularity does not add up over the countdown.
+    double due = engine::World::Current()->unscaledTime();
     while (remaining > 0) {
         MyLogger::Log("TestAdvertisement Simulator " + Tools::FloatToText((float)remaining / 1000.0f));
+        long long step;
         if (remaining < 1000) {
-            co_await engine::Delay((double)remaining / 1000.0);
+            step = remaining;
             remaining = 0;
         } else {
             remaining -= 1000;
-            co_await engine::Delay(1.0);
+            step = 1000;
         }
+        due += (double)step / 1000.0;
+        co_await engine::Delay(due - engine::World::Current()->unscaledTime());
     }
     SolveRewardedVideoCallBack(key);
 }
