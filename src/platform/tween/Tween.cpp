@@ -142,7 +142,9 @@ void TweenSystem::TweenPhase(float dt) {
             r.pos += dt;
             float t = (float)(r.pos / r.duration);
             if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) t = 1.0f - t;
-            ApplyTweener(r, EaseEval(r.ease, t));
+            const float e = EaseEval(r.ease, t);
+            if (r.kind == Kind::Float) setF[r.setter](L(r.from[0], r.to[0], e));
+            else ApplyTweener(r, e);
             continue;
         }
         if (r.flags & (flag::Dead | flag::Nested)) continue;

@@ -245,6 +245,11 @@ Object* AsObject(T* t) {
     else return nullptr;
 }
 template <class T> concept HasColor = requires(T* t, Color c) { { t->color() } -> std::convertible_to<Color>; t->set_color(c); };
+// Materials keep their main colour in a public field.
+template <class T> concept HasColorField = !HasColor<T> && requires(T* t) {
+    { t->color } -> std::convertible_to<Color>;
+    t->color = Color();
+};
 template <class T> concept HasAlpha = requires(T* t, float a) { { t->alpha() } -> std::convertible_to<float>; t->set_alpha(a); };
 template <class T> concept HasIntensity = requires(T* t, float v) { { t->intensity() } -> std::convertible_to<float>; t->set_intensity(v); };
 template <class T> concept HasNamedColor = requires(T* t, const std::string& n, Color c) {
@@ -265,6 +270,13 @@ Tween DOColor(T* target, Color end, float duration) {
 }
 
 template <class T>
+    requires tween_detail::HasColorField<T>
+Tween DOColor(T* target, Color end, float duration) {
+    return tween_detail::Bind(DOTween::To([target] { return Color(target->color); }, [target](Color c) { target->color = c; },
+                                          end, duration), target);
+}
+
+template <class T>
     requires tween_detail::HasNamedColor<T>
 Tween DOColor(T* target, Color end, const std::string& property, float duration) {
     return tween_detail::Bind(DOTween::To([target, property] { return Color(target->GetColor(property)); },
@@ -272,11 +284,14 @@ Tween DOColor(T* target, Color end, const std::string& property, float duration)
                               target);
 }
 
-// Alpha of anything with alpha()/set_alpha() (canvas groups), else the alpha of color().
+// Alpha of anything with alpha()/set_alpha() (canvas groups), else the alpha of its colour.
 template <class T>
-    requires(tween_detail::HasAlpha<T> || tween_detail::HasColor<T>)
+    requires(tween_detail::HasAlpha<T> || tween_detail::HasColor<T> || tween_detail::HasColorField<T>)
 Tween DOFade(T* target, float end, float duration) {
-    if constexpr (tween_detail::HasAlpha<T>) {
+    if constexpr (tween_detail::HasColorField<T>) {
+        return tween_detail::Bind(DOTween::To([target] { return Color(target->color).a; }, [target](float a) { target->color.a = a; },
+                                              end, duration), target);
+    } else if constexpr (tween_detail::HasAlpha<T>) {
         return tween_detail::Bind(DOTween::To([target] { return float(target->alpha()); }, [target](float a) { target->set_alpha(a); },
                                               end, duration), target);
     } else {

@@ -22,6 +22,10 @@ struct Tinted : Component {
     Color color() const { return c; }
     void set_color(Color v) { c = v; }
 };
+// Materials keep their colour in a public field.
+struct Paint : Component {
+    Color color = Color::white();
+};
 struct Group : Component {
     float a = 1;
     float alpha() const { return a; }
@@ -82,6 +86,10 @@ std::vector<KindCase> KindCases() {
          [](GameObject* g) { return DistC(g->GetComponent<Tinted>()->c, Color(0.2f, 0.4f, 0.6f, 0.8f)); }},
         {"FadeColor", [](GameObject* g) { return DOFade(g->GetComponent<Tinted>(), 0.1f, 0.5f); },
          [](GameObject* g) { return DistC(g->GetComponent<Tinted>()->c, Color(1, 1, 1, 0.1f)); }},
+        {"FieldColor", [](GameObject* g) { return DOColor(g->GetComponent<Paint>(), Color(0.5f, 0.5f, 0, 1), 0.5f); },
+         [](GameObject* g) { return DistC(g->GetComponent<Paint>()->color, Color(0.5f, 0.5f, 0, 1)); }},
+        {"FadeField", [](GameObject* g) { return DOFade(g->GetComponent<Paint>(), 0.25f, 0.5f); },
+         [](GameObject* g) { return DistC(g->GetComponent<Paint>()->color, Color(1, 1, 1, 0.25f)); }},
         {"FadeAlpha", [](GameObject* g) { return DOFade(g->GetComponent<Group>(), 0.0f, 0.5f); },
          [](GameObject* g) { return std::fabs(g->GetComponent<Group>()->a); }},
         {"Intensity", [](GameObject* g) { return DOIntensity(g->GetComponent<Lamp>(), 3.3f, 0.5f); },
@@ -106,6 +114,7 @@ TEST_F(TweenTest, EveryKindLandsExactlyOnItsEndAtTheFrameThatReachesItsDuration)
         g->AddComponent<Tinted>();
         g->AddComponent<Group>();
         g->AddComponent<Lamp>();
+        g->AddComponent<Paint>();
         int completed = 0;
         Tween t = k.make(g).SetEase(Ease::Linear).OnComplete([&] { ++completed; });
         StepFrames(29, kDt);
