@@ -18,19 +18,19 @@ public:
 
     static T* Instance() {
         engine::World* w = engine::World::Current();
-        if (!w || w->Flag<T>("_applicationIsQuit")) return nullptr;
-        return w->GetInstance<T>();
+        if (!w || w->template Flag<T>("_applicationIsQuit")) return nullptr;
+        return w->template GetInstance<T>();
     }
 
     // Creation step: the first panel of class T registers and initialises; later ones do nothing.
     void Awake() override {
         engine::World& w = world();
-        if (!w.GetInstance<T>()) {
-            w.SetInstance<T>(static_cast<T*>(this));
+        if (!w.template GetInstance<T>()) {
+            w.template SetInstance<T>(static_cast<T*>(this));
             InitData();
         }
     }
-    void OnDestroy() override { world().Flag<T>("_applicationIsQuit") = true; }
+    void OnDestroy() override { world().template Flag<T>("_applicationIsQuit") = true; }
 
     virtual void InitData() {}
     virtual void OnShow() {}

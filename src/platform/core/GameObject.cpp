@@ -128,18 +128,17 @@ void GameObject::Reflect(Type<GameObject>& t) {
 
 static uint64_t g_transformStamp = 1;
 
+// A dirty transform's descendants are dirty too, so the walk stops at one that already is.
 void Transform::MarkDirty() {
-    // A dirty transform's descendants are dirty too, so stop at one that already is.
     ++g_transformStamp;
-    std::vector<Transform*> stack{this};
-    while (!stack.empty()) {
-        Transform* t = stack.back();
-        stack.pop_back();
-        t->stamp_ = g_transformStamp;
-        if (t->dirty_ && t != this) continue;
-        t->dirty_ = true;
-        for (Transform* c : t->children_) stack.push_back(c);
-    }
+    MarkDirtyFrom(g_transformStamp, true);
+}
+
+void Transform::MarkDirtyFrom(uint64_t stamp, bool self) {
+    stamp_ = stamp;
+    if (dirty_ && !self) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->MarkDirtyFrom(stamp, false);
 }
 
 void Transform::UpdateWorld() const {

@@ -181,6 +181,7 @@ private:
     friend class GameObject;
     friend class World;
     void MarkDirty();
+    void MarkDirtyFrom(uint64_t stamp, bool self);
     void UpdateWorld() const;
 
     Transform* parent_ = nullptr;

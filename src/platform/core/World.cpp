@@ -85,14 +85,14 @@ void World::Step(float dt) {
             inFixedStep_ = true;
             RunPendingStarts();
             RunList(1);
-            for (WorldSystem* s : systemOrder_) s->PhysicsStep(fixedDeltaTime);
+            ForSystems([&](WorldSystem* s) { s->PhysicsStep(fixedDeltaTime); });
             inFixedStep_ = false;
         }
         if (steps == kMaxFixedStepsPerFrame && fixedAccumulator_ > fixedDeltaTime) fixedAccumulator_ = 0;
     }
 
     // 4. input and UI pointer dispatch
-    for (WorldSystem* s : systemOrder_) s->InputPhase();
+    ForSystems([](WorldSystem* s) { s->InputPhase(); });
 
     // 5. Update
     RunPendingStarts();
@@ -104,16 +104,16 @@ void World::Step(float dt) {
     RunAsync();
 
     // 7. tweens
-    for (WorldSystem* s : systemOrder_) s->TweenPhase(deltaTime_);
+    ForSystems([&](WorldSystem* s) { s->TweenPhase(deltaTime_); });
 
     // 8. animators, LateUpdate, render
-    for (WorldSystem* s : systemOrder_) s->AnimationPhase(deltaTime_);
+    ForSystems([&](WorldSystem* s) { s->AnimationPhase(deltaTime_); });
     RunList(2);
     if (renderHook) renderHook();
 
     // 9. end of frame
     ProcessDestroys();
-    for (WorldSystem* s : systemOrder_) s->EndOfFrame();
+    ForSystems([](WorldSystem* s) { s->EndOfFrame(); });
     if (settings_) settings_->EndOfFrame();
     if (listsDirty_) CompactLists();
     current_ = previous ? previous : this;
@@ -414,7 +414,7 @@ void World::DestroyNow(GameObject* go) {
     go->destroyRequested_ = true;
     // Children first.
     while (!go->transform_->children_.empty()) DestroyNow(go->transform_->children_.back()->gameObject());
-    for (WorldSystem* s : systemOrder_) s->OnObjectDestroyed(go);
+    ForSystems([go](WorldSystem* s) { s->OnObjectDestroyed(go); });
     for (size_t i = 0; i < go->components_.size(); ++i) CallDisable(go->components_[i].get());
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();

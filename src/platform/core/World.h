@@ -207,6 +207,8 @@ private:
 
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::vector<WorldSystem*> systemOrder_;
+    bool systemsChanged_ = false;
+    template <class F> void ForSystems(F&& f);
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::type_index> serviceOrder_;
     std::unordered_map<std::type_index, Ref<Object>> instances_;
@@ -283,9 +285,7 @@ T& World::GetSystem() {
     auto sys = std::make_unique<T>(*this);
     T& ref = *sys;
     systems_.emplace_back(typeid(T), std::move(sys));
-    systemOrder_.push_back(&ref);
-    std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
-                     [](WorldSystem* a, WorldSystem* b) { return a->order() < b->order(); });
+    systemsChanged_ = true;  // joins the phase order at the next phase, never inside a running loop
     return ref;
 }
 
@@ -320,6 +320,19 @@ struct InstanceField {
         return *this;
     }
 };
+
+template <class F>
+void World::ForSystems(F&& f) {
+    if (systemsChanged_) {
+        systemOrder_.clear();
+        for (auto& [t, s] : systems_) systemOrder_.push_back(s.get());
+        std::stable_sort(systemOrder_.begin(), systemOrder_.end(),
+                         [](WorldSystem* a, WorldSystem* b) { return a->order() < b->order(); });
+        systemsChanged_ = false;
+    }
+    const size_t n = systemOrder_.size();
+    for (size_t i = 0; i < n; ++i) f(systemOrder_[i]);
+}
 
 // Finds in the current world.
 template <class T>

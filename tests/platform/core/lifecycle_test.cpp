@@ -230,3 +230,29 @@ TEST_F(LifecycleTest, HeadlessRunnerStopsAtLimitOrQuitAndSendsQuit) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSystem : engine::WorldSystem {
+    explicit LateSystem(engine::World&) {}
+    int tweens = 0;
+    void TweenPhase(float) override { ++tweens; }
+};
+// Makes another system from inside its own phase, as a button click starting the first tween does.
+struct MakerSystem : engine::WorldSystem {
+    explicit MakerSystem(engine::World& w) : world(w) {}
+    engine::World& world;
+    void InputPhase() override {
+        for (int i = 0; i < 3; ++i) world.GetSystem<LateSystem>();
+    }
+    int order() const override { return -10; }
+};
+
+TEST_F(LifecycleTest, SystemMadeDuringAPhaseJoinsTheNextPhase) {
+    world->GetSystem<MakerSystem>();
+    StepFrames(2);
+    ASSERT_NE(world->FindSystem<LateSystem>(), nullptr);
+    EXPECT_EQ(world->FindSystem<LateSystem>()->tweens, 2);
+}
+
+}  // namespace
