@@ -41,7 +41,17 @@ int StartWorld(engine::World& world, const AppOptions& o) {
     }
     world.GetSystem<engine::InputSystem>();
     world.GetSystem<engine::EventSystem>();
-    if (!LoadStartScene(world)) {
+    // Held back from the console while loading, so a failure reads as the one line below.
+    auto held = std::make_shared<engine::CaptureSink>();
+    engine::Debug::SetConsoleEnabled(false);
+    engine::Debug::AddSink(held);
+    engine::GameObject* scene = LoadStartScene(world);
+    engine::Debug::RemoveSink(held);
+    engine::Debug::SetConsoleEnabled(true);
+    if (scene) {
+        engine::ConsoleSink console;
+        for (const auto& line : held->lines) console.Write(line.type, line.message);
+    } else {
         const std::string& why = engine::Resources::lastError();
         return Fail(kExitBadScene, "cannot load the start scene " + std::string(kStartScenePath) +
                                        (why.empty() ? std::string() : ": " + why));
@@ -99,6 +109,14 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
                     if (paused) world.SetApplicationPause(false);
                     paused = false;
                     last = SDL_GetPerformanceCounter();
+#ifdef __ANDROID__
+                    // The GL context may not have survived the background: rebuild every GPU object.
+                    renderer->ContextLost();
+                    if (!gl::Load(error) || !renderer->Init(dataRoot, window.gles(), error)) {
+                        rc = Fail(kExitNoDisplay, error);
+                        running = false;
+                    }
+#endif
                     break;
                 case Window::EventResult::ContextLost:
                     renderer->ContextLost();

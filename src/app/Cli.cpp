@@ -67,7 +67,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         }
         auto needValue = [&](const char* what) {
             if (inlineValue) return true;
-            if (i + 1 >= args.size()) {
+            // "--log --debug" is a forgotten value, not a file called "--debug".
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 error = flag + " needs " + what;
                 return false;
             }
