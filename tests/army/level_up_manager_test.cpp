@@ -146,11 +146,13 @@ TEST_F(LevelUpManagerTest, TemplatesPerLevel) {
 
 TEST_F(LevelUpManagerTest, BadTablesAreReportedAndMergeNothing) {
     world->set_dataRoot(FixtureDir("army/fixtures/BadSheets"));
+    // Each error names the table file and row field, then the unit template and what it lacks.
     const std::pair<const char*, const char*> cases[] = {
+        {"Data/NoUpdater", "NoUpdater.json: /Table/0/baseObj: expected a unit template with a LevelUpdater ("},
         {"Data/NoUpdater", "Units/NoUpdater.json: expected a LevelUpdater among the root's components"},
-        {"Data/BadLevel", "/components/LevelUpdater/level"},
-        {"Data/Missing", "Units/Nowhere"},
-        {"Data/Absent", "Data/Absent"},
+        {"Data/BadLevel", "Units/BadLevel.json: expected an integer at /components/LevelUpdater/level"},
+        {"Data/Missing", "Missing.json: /Table/0/baseObj: expected an existing unit template (No template Units/Nowhere"},
+        {"Data/Absent", "No data asset Data/Absent"},
     };
     for (auto& [path, text] : cases) {
         log->Clear();
