@@ -92,22 +92,19 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     Uint64 last = SDL_GetPerformanceCounter();
     const double minFrame = window.vsync() ? 0.0 : 1.0 / window.refreshRate();
     long long frames = 0;
-    bool paused = false, running = true;
+    PauseState pause;
+    bool running = true;
     int rc = kExitOk;
     while (running && !world.quitRequested()) {
         SDL_Event e;
         // While in the background nothing is drawn: sleep until an event comes.
-        bool got = paused ? SDL_WaitEventTimeout(&e, 100) == 1 : SDL_PollEvent(&e) == 1;
+        bool got = pause.paused() ? SDL_WaitEventTimeout(&e, 100) == 1 : SDL_PollEvent(&e) == 1;
         while (got) {
             switch (window.Handle(e, world)) {
                 case Window::EventResult::Quit: running = false; break;
-                case Window::EventResult::Pause:
-                    if (!paused) world.SetApplicationPause(true);
-                    paused = true;
-                    break;
+                case Window::EventResult::Pause: pause.Set(world, true); break;
                 case Window::EventResult::Resume:
-                    if (paused) world.SetApplicationPause(false);
-                    paused = false;
+                    pause.Set(world, false);
                     last = SDL_GetPerformanceCounter();
 #ifdef __ANDROID__
                     // The GL context may not have survived the background: rebuild every GPU object.
@@ -130,7 +127,7 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
             got = SDL_PollEvent(&e) == 1;
         }
         if (!running) break;
-        if (paused) continue;
+        if (pause.paused()) continue;
         if (o.frames >= 0 && frames >= o.frames) break;
         if (o.seconds >= 0 && world.unscaledTime() - start + 1e-9 >= o.seconds) break;
         if (bot && !bot->BeforeFrame(world)) break;

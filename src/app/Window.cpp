@@ -11,6 +11,22 @@ namespace app {
 
 using namespace gl;
 
+engine::Vector2 WindowToScreen(int x, int y, int winW, int winH, int drawW, int drawH) {
+    float sx = winW > 0 ? (float)drawW / (float)winW : 1.0f;
+    float sy = winH > 0 ? (float)drawH / (float)winH : 1.0f;
+    return engine::Vector2((float)x * sx, (float)drawH - (float)y * sy);
+}
+
+engine::Vector2 TouchToScreen(float x, float y, int drawW, int drawH) {
+    return engine::Vector2(x * (float)drawW, (1.0f - y) * (float)drawH);
+}
+
+void PauseState::Set(engine::World& world, bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    world.SetApplicationPause(paused);
+}
+
 Window::~Window() { Close(); }
 
 void Window::Close() {
@@ -105,13 +121,8 @@ int Window::FingerSlot(SDL_FingerID id, bool create) {
 
 Window::EventResult Window::Handle(const SDL_Event& e, engine::World& world) {
     auto& input = world.GetSystem<engine::InputSystem>();
-    // Window points (top-left origin) to drawable pixels with the origin at the bottom-left.
-    auto fromWindow = [&](int x, int y) {
-        float sx = winW_ > 0 ? (float)drawW_ / (float)winW_ : 1.0f;
-        float sy = winH_ > 0 ? (float)drawH_ / (float)winH_ : 1.0f;
-        return engine::Vector2((float)x * sx, (float)drawH_ - (float)y * sy);
-    };
-    auto fromTouch = [&](float x, float y) { return engine::Vector2(x * (float)drawW_, (1.0f - y) * (float)drawH_); };
+    auto fromWindow = [&](int x, int y) { return WindowToScreen(x, y, winW_, winH_, drawW_, drawH_); };
+    auto fromTouch = [&](float x, float y) { return TouchToScreen(x, y, drawW_, drawH_); };
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: return EventResult::Quit;

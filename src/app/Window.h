@@ -5,12 +5,28 @@
 #include <unordered_map>
 
 #include "SDL.h"
+#include "platform/math/Math.h"
 
 namespace engine {
 class World;
 }
 
 namespace app {
+
+// Window points (top-left origin) to drawable pixels with the origin at the bottom-left.
+engine::Vector2 WindowToScreen(int x, int y, int winW, int winH, int drawW, int drawH);
+// A touch's normalised position (top-left origin) to drawable pixels, origin bottom-left.
+engine::Vector2 TouchToScreen(float x, float y, int drawW, int drawH);
+
+// Whether the game is in the background; tells the world once per change.
+class PauseState {
+public:
+    void Set(engine::World& world, bool paused);
+    bool paused() const { return paused_; }
+
+private:
+    bool paused_ = false;
+};
 
 class Window {
 public:
