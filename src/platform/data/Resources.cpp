@@ -218,7 +218,28 @@ std::shared_ptr<Asset> Resources::LoadUncached(const std::string& path, std::typ
     if (type == typeid(TextAsset)) return LoadTextAsset(path, world_, error);
     if (type == typeid(Texture2D)) return LoadTexture(path, world_, error);
     if (type == typeid(Template) || type == typeid(const Template)) return LoadTemplate(path, world_, error);
+    if (type == typeid(Asset)) return LoadAnyAsset(path, error);
     return LoadDataAsset(path, type, error);
+}
+
+// A field that takes any asset (an image's picture, a raw image's texture): a PNG is a texture, a JSON
+// file names its type in "type", a text file is a text asset.
+std::shared_ptr<Asset> Resources::LoadAnyAsset(const std::string& path, std::string& error) {
+    if (!FindFile(world_, path, {".png"}).empty()) return LoadTexture(path, world_, error);
+    std::string file = FindFile(world_, path, {".json"});
+    if (!file.empty()) {
+        std::string text;
+        if (!ReadFile(file, text, error)) return nullptr;
+        Json j = Json::parse(text, nullptr, false);
+        if (j.is_object() && j.contains("type") && j["type"].is_string())
+            if (const TypeInfo* info = TypeRegistry::Get().Find(j["type"].get<std::string>()))
+                return LoadDataAsset(path, info->type, error);
+        error = file + ": expected a \"type\" naming the asset's registered type";
+        return nullptr;
+    }
+    if (!FindFile(world_, path, {".txt", ".csv", ".bytes"}).empty()) return LoadTextAsset(path, world_, error);
+    error = "No asset " + path + " (no .png, .json or text file under " + ResolvePath(world_, path, "") + ")";
+    return nullptr;
 }
 
 std::shared_ptr<Asset> Resources::LoadDataAsset(const std::string& path, std::type_index type, std::string& error) {
@@ -251,6 +272,8 @@ std::shared_ptr<Asset> Resources::LoadDataAsset(const std::string& path, std::ty
     std::shared_ptr<Asset> a = f->second();
     void* base = info->fromObject(a.get());
     for (auto it = j.begin(); it != j.end() && ctx.error.empty(); ++it) {
+        // The asset's own type name, for fields that take any asset.
+        if (it.key() == "type" && it.value().is_string() && it.value().get<std::string>() == info->name) continue;
         LoadContext::Scope s(ctx, it.key());
         void* self = base;
         const FieldInfo* fi = info->FindField(it.key(), self);

@@ -83,6 +83,7 @@ public:
 private:
     std::shared_ptr<Asset> LoadUncached(const std::string& path, std::type_index type, std::string& error);
     std::shared_ptr<Asset> LoadDataAsset(const std::string& path, std::type_index type, std::string& error);
+    std::shared_ptr<Asset> LoadAnyAsset(const std::string& path, std::string& error);
 
     World& world_;
     std::map<std::pair<std::string, std::type_index>, std::shared_ptr<Asset>> cache_;

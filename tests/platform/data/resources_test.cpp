@@ -73,6 +73,22 @@ TEST_F(ResourcesTest, PngTextureLoadsAsRgba) {
     EXPECT_NE(Resources::lastError().find("Textures/Broken.png"), std::string::npos) << Resources::lastError();
 }
 
+TEST_F(ResourcesTest, FieldTakingAnyAssetLoadsByWhatTheFileIs) {
+    std::string err;
+    auto png = LoadAssetByType("Textures/Dot", typeid(Asset), err);
+    EXPECT_NE(std::dynamic_pointer_cast<Texture2D>(png), nullptr) << err;
+    auto typed = std::dynamic_pointer_cast<DtStats>(LoadAssetByType("Data/TypedStats", typeid(Asset), err));
+    ASSERT_NE(typed, nullptr) << err;
+    EXPECT_EQ(typed->count, 9);
+    EXPECT_NE(std::dynamic_pointer_cast<TextAsset>(LoadAssetByType("Texts/Table", typeid(Asset), err)), nullptr) << err;
+    err.clear();
+    EXPECT_EQ(LoadAssetByType("Data/Untyped", typeid(Asset), err), nullptr);
+    EXPECT_NE(err.find("\"type\""), std::string::npos) << err;
+    err.clear();
+    EXPECT_EQ(LoadAssetByType("Data/Nothing", typeid(Asset), err), nullptr);
+    EXPECT_NE(err.find("Data/Nothing"), std::string::npos) << err;
+}
+
 TEST_F(ResourcesTest, CustomLoaderWinsAndReportsItsError) {
     struct Mesh : Asset {
         int vertices = 0;
