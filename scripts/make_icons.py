@@ -80,6 +80,7 @@ def main(folder):
     write_png(folder / "Coin.png", 64, 64, render(64, 64, coin))
     write_png(folder / "RoundRect.png", 160, 64, render(160, 64, round_rect))
     write_png(folder / "Star.png", 96, 96, render(96, 96, star))
+    write_png(folder / "Card.png", 180, 200, render(180, 200, lambda u, v: round_rect(u, v, radius=0.09, aspect=0.9)))
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <unistd.h>
 
+#include "platform/physics/Physics.h"
+
 #include "platform/input/Input.h"
 
 namespace testing_support {
@@ -28,6 +30,8 @@ void TestWorld::SetUp() {
     o.saveFolder = saveDir;
     o.dataRoot = SourceDir() + "/data";
     world = std::make_unique<engine::World>(o);
+    // Layer names come with physics, and templates name layers.
+    world->GetSystem<engine::PhysicsSystem>();
 }
 
 void TestWorld::TearDown() {

@@ -6,6 +6,8 @@
 
 #include "SDL.h"
 #include "app/Bot.h"
+#include "app/GameBot.h"
+#include "platform/physics/Physics.h"
 #include "app/Cli.h"
 #include "app/Paths.h"
 #include "app/Registration.h"
@@ -39,8 +41,12 @@ int StartWorld(engine::World& world, const AppOptions& o) {
         world.settings().DeleteAll();
         world.settings().Save();
     }
+    // 1-based on the command line, a row of the level table in the store.
+    if (o.level > 0) world.settings().SetInt("CurrentLevel", o.level - 1);
     world.GetSystem<engine::InputSystem>();
     world.GetSystem<engine::EventSystem>();
+    // Layer names come with physics; templates need them.
+    world.GetSystem<engine::PhysicsSystem>();
     // Held back from the console while loading, so a failure reads as the one line below.
     auto held = std::make_shared<engine::CaptureSink>();
     engine::Debug::SetConsoleEnabled(false);
@@ -193,6 +199,7 @@ int RunApp(int argc, char** argv) {
 
     CurrentOptions() = &o;
     RegisterAllTypes();
+    if (o.autoplay) UseGameBot({o.autoplayPlan, o.autoplayLevels});
     int rc;
     {
         engine::WorldOptions wo;

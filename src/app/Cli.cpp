@@ -39,6 +39,8 @@ const char* UsageText() {
     return "Usage: troopline [options]\n"
            "  --headless         run without a window, 60 simulated frames per second, as fast as possible\n"
            "  --autoplay         let the bot play\n"
+           "  --autoplay-plan P  the bot's outcome per level, repeated: w wins, l loses (default w)\n"
+           "  --autoplay-levels N  the bot quits after N settled levels\n"
            "  --frames N         stop after N frames\n"
            "  --seconds S        stop after S seconds of game time\n"
            "  --level N          start at level N\n"
@@ -101,6 +103,17 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!needValue("a number of frames")) return false;
             if (!ParseWhole(flag, value, 0, 1000000000000LL, n, error)) return false;
             o.frames = n;
+        } else if (flag == "--autoplay-levels") {
+            if (!needValue("a number of levels")) return false;
+            if (!ParseWhole(flag, value, 1, 1000000, n, error)) return false;
+            o.autoplayLevels = (int)n;
+        } else if (flag == "--autoplay-plan") {
+            if (!needValue("a plan such as wwl")) return false;
+            if (value.empty() || value.find_first_not_of("wl") != std::string::npos) {
+                error = flag + " takes only the letters w and l, got '" + value + "'";
+                return false;
+            }
+            o.autoplayPlan = value;
         } else if (flag == "--level") {
             if (!needValue("a level number")) return false;
             if (!ParseWhole(flag, value, 1, 1000000, n, error)) return false;

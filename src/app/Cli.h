@@ -9,6 +9,8 @@ namespace app {
 struct AppOptions {
     bool headless = false;
     bool autoplay = false;
+    std::string autoplayPlan = "w";  // per level: w wins, l loses
+    int autoplayLevels = -1;         // < 0: the bot plays on
     long long frames = -1;   // < 0: no limit
     double seconds = -1.0;   // < 0: no limit
     int level = -1;          // < 0: whatever the saved progress says
