@@ -1,0 +1,102 @@
+// Whole-game runs: the bot plays the shipped levels headless, and the progress survives a restart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestWorld.h"
+#include "app/Registration.h"
+#include "app/RunExe.h"
+#include "app/StartScene.h"
+#include "flow/GameManager.h"
+#include "platform/core/Runner.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Graphic.h"
+#include "ui/LevelPanels.h"
+
+using namespace engine;
+using namespace Scripts::TamskGameKit;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class GameCycleE2E : public ::testing::Test {
+protected:
+    void SetUp() override { dir = testing_support::MakeTempDir("troopline-cycle"); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    testing_support::ProcessResult Play(const std::vector<std::string>& extra, const std::string& log) {
+        std::vector<std::string> args = {"--headless", "--save-dir", dir + "/save", "--debug", "--log", log, "--seconds", "120"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return testing_support::RunTroopline(args, testing_support::NoDisplay(), dir);
+    }
+
+    // Loads the shipped start scene in-process over the same save folder and lets it start.
+    GameManager* Relaunch(World& world) {
+        world.GetSystem<PhysicsSystem>();
+        EXPECT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
+        for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);
+        return GameManager::Instance();
+    }
+
+    std::string dir;
+};
+
+TEST_F(GameCycleE2E, BotWinsThreeLevelsThenTheNextLaunchResumesWithTheGold) {
+    const std::string log = dir + "/run1.log";
+    auto r = Play({"--fresh", "--autoplay", "--autoplay-levels", "3"}, log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadAll(log);
+    for (const char* line : {"Load Scene Success Level1(Clone)", "RecordGold ==>0", "Load Scene Success Level2(Clone)",
+                             "RecordGold ==>100", "Load Scene Success Level3(Clone)", "RecordGold ==>200",
+                             "Load Scene Success Level4(Clone)", "Bot: 3 levels settled, quitting"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("RecordGold ==>300"), std::string::npos) << "three wins pay three rewards";
+
+    app::RegisterAllTypes();
+    WorldOptions o;
+    o.saveFolder = dir + "/save";
+    o.dataRoot = testing_support::SourceDir() + "/data";
+    World world(o);
+    GameManager* gm = Relaunch(world);
+    ASSERT_NE(gm, nullptr);
+    EXPECT_FALSE(gm->isFirstGame);
+    EXPECT_EQ(gm->curLevel, 3);
+    EXPECT_EQ(gm->gold, 300);
+    auto* start = UI::Panel::MainMenuPanel::Instance();
+    ASSERT_NE(start, nullptr);
+    auto* counter = start->GetComponentInChildren<UI::Utils::GoldPanel>();
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->bindText->text, "300");
+    EXPECT_EQ(Manager::SceneManager::Instance().currentSceneRoot->gameObject()->name(), "Level4(Clone)");
+    world.DestroyAll();
+}
+
+TEST_F(GameCycleE2E, LostLevelIsRetriedAndNothingIsPaid) {
+    const std::string log = dir + "/lose.log";
+    auto r = Play({"--fresh", "--autoplay", "--autoplay-plan", "l", "--autoplay-levels", "2"}, log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadAll(log);
+    EXPECT_NE(text.find("TK==>Panel Stack Push FailurePanel(Clone)"), std::string::npos) << text;
+    EXPECT_EQ(text.find("RecordGold"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Level2(Clone)"), std::string::npos) << "a retry reloads the same level";
+    const std::string settings = ReadAll(dir + "/save/settings.json");
+    EXPECT_EQ(settings.find("CurrentLevel"), std::string::npos) << settings;
+}
+
+TEST_F(GameCycleE2E, LevelFlagStartsAtThatLevel) {
+    const std::string log = dir + "/level.log";
+    auto r = Play({"--fresh", "--level", "2", "--frames", "5"}, log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadAll(log).find("Load Scene Success Level2(Clone)"), std::string::npos);
+}
+
+}  // namespace
