@@ -140,11 +140,15 @@ void GameManager::RestartLevel() {
     ReturnToStart();
 }
 
-void GameManager::ReturnToStart() {
+void GameManager::PopUnlessStartPanel() {
     MainMenuPanel* start = MainMenuPanel::Instance();
     GameObject* top = panelMgr ? panelMgr->CurrentPanel() : nullptr;
     if (top && (!start || top != start->gameObject())) panelMgr->PopoutPanel();
-    if (start) {
+}
+
+void GameManager::ReturnToStart() {
+    PopUnlessStartPanel();
+    if (MainMenuPanel* start = MainMenuPanel::Instance()) {
         if (Animator* a = start->My_Animator()) a->SetBool("isShow", true);
         if (GameObject* b = start->tapToStartButton.get()) b->SetActive(true);
     }
@@ -153,17 +157,13 @@ void GameManager::ReturnToStart() {
 }
 
 void GameManager::ReportSceneVictory() {
-    MainMenuPanel* start = MainMenuPanel::Instance();
-    GameObject* top = panelMgr ? panelMgr->CurrentPanel() : nullptr;
-    if (top && (!start || top != start->gameObject())) panelMgr->PopoutPanel();
+    PopUnlessStartPanel();
     if (sceneMgr)
         if (auto* s = dynamic_cast<Scene::OriginScene*>(sceneMgr->currentSceneRoot.get())) s->SceneSuccess();
 }
 
 void GameManager::ReportSceneFail() {
-    MainMenuPanel* start = MainMenuPanel::Instance();
-    GameObject* top = panelMgr ? panelMgr->CurrentPanel() : nullptr;
-    if (top && (!start || top != start->gameObject())) panelMgr->PopoutPanel();
+    PopUnlessStartPanel();
     if (sceneMgr)
         if (auto* s = dynamic_cast<Scene::OriginScene*>(sceneMgr->currentSceneRoot.get())) s->SceneFail();
 }

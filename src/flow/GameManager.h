@@ -64,7 +64,9 @@ private:
     int ValidLevel(int index) const;
     // Instantiates the level row and loads it on the scene stack in single mode.
     void LoadLevel(int index);
-    // Steps 5 to 8 shared by the next level and a restart.
+    // Closes the top panel unless it is the start panel.
+    void PopUnlessStartPanel();
+    // Back to waiting for the first tap: shared by the next level and a restart.
     void ReturnToStart();
     bool isAccount = false;
 };

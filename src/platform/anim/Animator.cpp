@@ -12,15 +12,6 @@ namespace {
 // One huge step over a very short clip must not hang the frame.
 constexpr int kMaxEventsPerEvaluation = 256;
 
-const char* TypeName(AnimatorParameterType t) {
-    switch (t) {
-        case AnimatorParameterType::Bool: return "bool";
-        case AnimatorParameterType::Float: return "float";
-        case AnimatorParameterType::Int: return "int";
-        case AnimatorParameterType::Trigger: return "trigger";
-    }
-    return "?";
-}
 }  // namespace
 
 // ---- parameters ------------------------------------------------------------------------------
@@ -46,7 +37,7 @@ Animator::ParamValue* Animator::Param(const std::string& name, AnimatorParameter
     // A bool call on a trigger sets or clears it, as engines usually allow.
     bool fits = have == want || (want == AnimatorParameterType::Bool && have == AnimatorParameterType::Trigger);
     if (!fits) {
-        WarnOnce(std::string(op) + ": parameter '" + name + "' is a " + TypeName(have) + ", not a " + TypeName(want));
+        WarnOnce(std::string(op) + ": parameter '" + name + "' is a " + ParameterTypeName(have) + ", not a " + ParameterTypeName(want));
         return nullptr;
     }
     return &params_[(size_t)i];

@@ -10,6 +10,17 @@
 
 namespace engine {
 
+const char* ParameterTypeName(AnimatorParameterType t) {
+    switch (t) {
+        case AnimatorParameterType::Bool: return "bool";
+        case AnimatorParameterType::Float: return "float";
+        case AnimatorParameterType::Int: return "int";
+        case AnimatorParameterType::Trigger: return "trigger";
+    }
+    return "?";
+}
+
+
 // ---- AnimationTrack -----------------------------------------------------------------------------
 
 void AnimationTrack::Sample(float t, float out[4]) const {
@@ -416,23 +427,14 @@ private:
         bool boolish = type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
         bool isIf = cond.mode == AnimatorConditionMode::If || cond.mode == AnimatorConditionMode::IfNot;
         bool isEq = cond.mode == AnimatorConditionMode::Equals || cond.mode == AnimatorConditionMode::NotEqual;
-        if (boolish != isIf) return Fail(std::string("mode ") + mode + " does not fit the " + TypeName(type) + " parameter '" + param + "'");
+        if (boolish != isIf) return Fail(std::string("mode ") + mode + " does not fit the " + ParameterTypeName(type) + " parameter '" + param + "'");
         if (isEq && type != AnimatorParameterType::Int)
-            return Fail("mode " + mode + " needs an int parameter ('" + param + "' is " + TypeName(type) + ")");
+            return Fail("mode " + mode + " needs an int parameter ('" + param + "' is " + ParameterTypeName(type) + ")");
         if (type == AnimatorParameterType::Trigger && cond.mode == AnimatorConditionMode::IfNot)
             return Fail("a trigger can only be tested with If");
         return true;
     }
 
-    static const char* TypeName(AnimatorParameterType t) {
-        switch (t) {
-            case AnimatorParameterType::Bool: return "bool";
-            case AnimatorParameterType::Float: return "float";
-            case AnimatorParameterType::Int: return "int";
-            case AnimatorParameterType::Trigger: return "trigger";
-        }
-        return "?";
-    }
     static std::string Num(float f) {
         std::ostringstream s;
         s << f;

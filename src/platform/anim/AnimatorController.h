@@ -13,6 +13,8 @@
 namespace engine {
 
 enum class AnimatorParameterType { Float, Int, Bool, Trigger };
+// "bool", "float", "int" or "trigger", as controller files write them.
+const char* ParameterTypeName(AnimatorParameterType t);
 
 struct AnimatorParameter {
     std::string name;
