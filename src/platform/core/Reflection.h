@@ -338,6 +338,13 @@ struct ValueTraits<R> {
 
 // ---- Type<T>: the builder used inside T::Reflect ------------------------------------------
 
+template <class V>
+struct IsDeferred : std::false_type {};
+template <class T>
+struct IsDeferred<Ref<T>> : std::true_type {};
+template <class V>
+struct IsDeferred<std::vector<V>> : IsDeferred<V> {};
+
 template <class T>
 class Type {
 public:
@@ -374,6 +381,9 @@ public:
     // A value reached through a getter and a setter (transform pose, canvas group alpha...).
     template <class V, class G, class S>
     Type& property(const std::string& name, G getter, S setter) {
+        // Loading goes through a temporary, and a reference is bound after the whole tree exists.
+        static_assert(!IsDeferred<V>::value,
+                      "references and lists of them must be fields, not properties");
         FieldInfo f;
         f.name = name;
         f.type = ValueTraits<V>::Get();
