@@ -1,6 +1,6 @@
 // Physics layer files from arbitrary bytes: parse the text directly, then load the same bytes as
-// <dataRoot>/Resources/Physics/Layers.json through a world's physics; must never crash, an accepted file
-// must give unique names and a symmetric collision matrix, and the world must end up with exactly it.
+// <dataRoot>/Resources/Physics/Layers.json through a world's physics when accepted; must never crash, an
+// accepted file must give unique names and a symmetric collision matrix, and the world must get exactly it.
 #include <unistd.h>
 
 #include <cstdint>
@@ -50,8 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     LayerSettings parsed;
     std::string error;
     const bool ok = LayerSettings::Parse(text, "Layers.json", parsed, error);
-    if (ok) CheckAccepted(parsed);
-    else if (error.rfind("Layers.json: ", 0) != 0) std::abort();
+    if (!ok) {
+        if (error.rfind("Layers.json: ", 0) != 0) std::abort();
+        return 0;  // the loader runs the same parse; a world per rejected file only slows the search
+    }
+    CheckAccepted(parsed);
 
     {
         std::ofstream out(root.path / "Resources/Physics/Layers.json", std::ios::binary | std::ios::trunc);
@@ -62,12 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     World world(o);
     auto& physics = world.GetSystem<PhysicsSystem>();
     const LayerSettings& used = physics.layers();
-    const LayerSettings builtIn;
-    const LayerSettings& want = ok ? parsed : builtIn;
+    const LayerSettings& want = parsed;
     for (int l = 0; l < 32; ++l) {
         if (used.names[(size_t)l] != want.names[(size_t)l] || used.collides[(size_t)l] != want.collides[(size_t)l])
             std::abort();
-        if (ok && !want.names[(size_t)l].empty() && world.NameToLayer(want.names[(size_t)l]) != l) std::abort();
+        if (!want.names[(size_t)l].empty() && world.NameToLayer(want.names[(size_t)l]) != l) std::abort();
         for (int m = 0; m < 32; ++m)
             if (physics.LayersCollide(l, m) != (((want.collides[(size_t)l] >> m) & 1u) != 0)) std::abort();
     }

@@ -162,6 +162,9 @@ FileState ReadSettingsFile(const std::string& path) {
         doc = json::parse(text);
     } catch (const json::parse_error& e) {
         return Corrupt("not valid JSON at byte " + std::to_string(e.byte));
+    } catch (const json::exception&) {
+        // A number beyond a double (1e999) is a range error, not a parse error.
+        return Corrupt("a number is out of range");
     }
     if (!doc.is_object()) return Corrupt("not a JSON object");
     auto format = doc.find("format");

@@ -452,6 +452,8 @@ const DamageCase kDamageCases[] = {
     {"ValueGarbled", [](std::string t) { return ReplaceFirst(t, "\"gen 3\"", "\"gen 4\""); }, "is corrupt (checksum mismatch"},
     {"NumberGarbled", [](std::string t) { return ReplaceFirst(t, "\"int\": 3", "\"int\": 4"); }, "is corrupt (checksum mismatch"},
     {"KeyDropped", [](std::string t) { return ReplaceFirst(t, "\"i3\"", "\"i9\""); }, "is corrupt (checksum mismatch"},
+    {"NumberOverflow", [](std::string t) { return ReplaceFirst(t, "\"int\": 3", "\"int\": 1e999"); },
+     "is corrupt (a number is out of range)"},
     {"Garbage", [](std::string t) { return std::string("\x01\xff garbage \x7f", 12); }, "is corrupt (not valid JSON"},
     {"WrongFormat", [](std::string t) { return ReplaceFirst(t, "troopline-settings-1", "other"); },
      "is corrupt (field \"format\" must be \"troopline-settings-1\")"},
