@@ -19,7 +19,9 @@ test: deps
 asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
-	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS) -E '^App'
+	# The GL drivers loaded by the window tests leak at unload; those run without leak checks.
+	ASAN_OPTIONS=detect_leaks=0 ctest --test-dir build/asan --output-on-failure -j $(JOBS) -R '^App'
 
 bench: deps
 	cmake --preset release >/dev/null

@@ -11,13 +11,14 @@ namespace engine {
 
 static int g_nextInstanceId = 0;
 
+// Never destroyed: assets held by other statics (shared primitive meshes) release their slots at exit.
 std::vector<ObjectSlots::Slot>& ObjectSlots::slots() {
-    static std::vector<Slot> s;
-    return s;
+    static auto* s = new std::vector<Slot>();
+    return *s;
 }
 std::vector<uint32_t>& ObjectSlots::freeList() {
-    static std::vector<uint32_t> f;
-    return f;
+    static auto* f = new std::vector<uint32_t>();
+    return *f;
 }
 uint32_t ObjectSlots::Acquire(Object* o, uint32_t& generation) {
     auto& s = slots();
