@@ -100,6 +100,12 @@ std::string Setup() {
     std::ofstream(root / "Resources/Fuzz/Helper.json")
         << R"({"name": "Helper", "children": [{"id": "inner", "name": "Inner", "components": [{"component": "FzPart"}]}]})";
     std::ofstream(root / "Resources/Fuzz/Data.json") << R"({"count": 2, "kind": "Two"})";
+    // The scratch folder goes with the process.
+    static const std::filesystem::path cleanup = root;
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(cleanup, ec);
+    });
     return root.string();
 }
 
