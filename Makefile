@@ -2,6 +2,8 @@
 .PHONY: play test bench fuzz deps asan clean
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
+# Until levels carry an army, the developer buttons (shown with --debug) are how a level is settled.
+PLAY_ARGS ?= --debug
 
 deps:
 	@./scripts/deps.sh
@@ -9,7 +11,7 @@ deps:
 play: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS) --target troopline
-	./build/release/troopline $(ARGS)
+	./build/release/troopline $(PLAY_ARGS) $(ARGS)
 
 test: deps
 	cmake --preset debug >/dev/null
