@@ -102,15 +102,20 @@ private:
         }
         GameObject* go = GameObject::CreateUnderConstruction(name, parent);
         if (!ApplyObject(go, j)) return go;
+        AddContent(go, j, depth);
+        return go;
+    }
+
+    // The components and children an object or an instance adds.
+    void AddContent(GameObject* go, const Json& j, int depth) {
         if (j.contains("components")) {
             LoadContext::Scope s(*this, "components");
-            if (!AddComponents(go, j["components"])) return go;
+            if (!AddComponents(go, j["components"])) return;
         }
         if (j.contains("children")) {
             LoadContext::Scope s(*this, "children");
             AddChildren(go, j["children"], depth);
         }
-        return go;
     }
 
     // {"instance": "Units/X", "name", "id", "position", ..., "overrides": {...}, "components", "children"}
@@ -161,14 +166,7 @@ private:
             LoadContext::Scope s(*this, "overrides");
             if (!ApplyOverrides(go, inner, j["overrides"])) return go;
         }
-        if (j.contains("components")) {
-            LoadContext::Scope s(*this, "components");
-            if (!AddComponents(go, j["components"])) return go;
-        }
-        if (j.contains("children")) {
-            LoadContext::Scope s(*this, "children");
-            AddChildren(go, j["children"], depth);
-        }
+        AddContent(go, j, depth);
         return go;
     }
 
