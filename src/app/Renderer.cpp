@@ -298,19 +298,8 @@ FontAtlas* Renderer::FontFor(const std::string& ttfFile) {
     return (fonts_[path] = std::move(f)).get();
 }
 
-TextureView Renderer::MaterialTexture(engine::World& world, const engine::Material& m) {
-    if (m.mainTexture) return cache_.Texture(m.mainTexture);
-    if (m.mainTexturePath.empty() || badTextures_.count(m.mainTexturePath)) return {};
-    auto it = materialTextures_.find(m.mainTexturePath);
-    if (it == materialTextures_.end()) {
-        auto tex = engine::Resources::Load<engine::Texture2D>(world, m.mainTexturePath);
-        if (!tex) {
-            badTextures_.insert(m.mainTexturePath);
-            return {};
-        }
-        it = materialTextures_.emplace(m.mainTexturePath, tex).first;
-    }
-    return cache_.Texture(it->second);
+TextureView Renderer::MaterialTexture(const engine::Material& m) {
+    return m.mainTexture ? cache_.Texture(m.mainTexture) : TextureView{};
 }
 
 void Renderer::GatherLights(engine::World& world, Lights& out) {
@@ -449,7 +438,7 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
         for (size_t i = 0; i < slots; ++i) {
             const engine::Material& m = (i < mats.size() && mats[i]) ? *mats[i] : kDefault;
             if (i < mats.size() && !mats[i]) continue;  // an empty slot draws nothing
-            Item it{gm,       model,  m.color, MaterialTexture(world, m), m.shader.find("Unlit") == std::string::npos,
+            Item it{gm,       model,  m.color, MaterialTexture(m), m.shader.find("Unlit") == std::string::npos,
                     i > 0,    m.renderQueue, depth};
             if (it.overlay && it.color.a <= 0.001f) continue;
             (it.overlay || IsTransparent(m) ? transparent : opaque).push_back(it);

@@ -69,7 +69,7 @@ private:
     void DrawUnlit(const std::vector<UnlitVertex>& tris, const glm::mat4& mvp, GLuint texture, TexMode mode);
     void GatherLights(engine::World& world, Lights& out);
     engine::Color ButtonTint(const engine::Graphic& g) const;
-    TextureView MaterialTexture(engine::World& world, const engine::Material& m);
+    TextureView MaterialTexture(const engine::Material& m);
     FontAtlas* FontFor(const std::string& ttfFile);
 
     GpuCache cache_;
@@ -85,8 +85,6 @@ private:
     GLuint whiteTex_ = 0, dotTex_ = 0;
     std::map<std::string, std::unique_ptr<FontAtlas>> fonts_;
     std::unordered_set<std::string> badFonts_;
-    std::map<std::string, std::shared_ptr<engine::Asset>> materialTextures_;
-    std::unordered_set<std::string> badTextures_;
     std::map<const engine::Graphic*, const engine::Button*> buttonTargets_;
     size_t drawCalls_ = 0;
     bool ready_ = false;

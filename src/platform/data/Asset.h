@@ -19,6 +19,15 @@ public:
     std::string name() const override { return assetName; }
 };
 
+// Pixels the renderer uploads: image files and render targets. The GPU copy is the renderer's own.
+class Texture : public Asset {
+public:
+    int width = 0;
+    int height = 0;
+    // Whatever the renderer keeps for its GPU copy; never copied or saved.
+    mutable std::shared_ptr<void> native;
+};
+
 // Plain text resource (CSV tables, command files): `Resources::Load<TextAsset>("Tables/Levels")`.
 class TextAsset : public Asset {
 public:

@@ -218,7 +218,14 @@ std::shared_ptr<Asset> Resources::LoadUncached(const std::string& path, std::typ
     if (type == typeid(TextAsset)) return LoadTextAsset(path, world_, error);
     if (type == typeid(Texture2D)) return LoadTexture(path, world_, error);
     if (type == typeid(Template) || type == typeid(const Template)) return LoadTemplate(path, world_, error);
-    if (type == typeid(Asset)) return LoadAnyAsset(path, error);
+    if (type == typeid(Asset) || type == typeid(Texture)) {
+        auto a = LoadAnyAsset(path, error);
+        if (a && type == typeid(Texture) && !std::dynamic_pointer_cast<Texture>(a)) {
+            error = "Resource " + path + " is not a texture";
+            return nullptr;
+        }
+        return a;
+    }
     return LoadDataAsset(path, type, error);
 }
 

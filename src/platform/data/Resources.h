@@ -18,13 +18,9 @@
 namespace engine {
 
 // RGBA8 pixels, top row first, as decoded from a PNG.
-class Texture2D : public Asset {
+class Texture2D : public Texture {
 public:
-    int width = 0;
-    int height = 0;
     std::vector<uint8_t> pixels;  // width * height * 4 bytes
-    // Whatever the renderer keeps for its GPU copy; never copied or saved.
-    mutable std::shared_ptr<void> native;
 
     Color GetPixel(int x, int y) const;
 };

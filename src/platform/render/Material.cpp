@@ -43,7 +43,6 @@ Material::Material(const Material& o)
     : Asset(),
       color(o.color),
       mainTexture(o.mainTexture),
-      mainTexturePath(o.mainTexturePath),
       shader(o.shader),
       renderQueue(o.renderQueue),
       transparent(o.transparent),
@@ -99,7 +98,7 @@ Color Material::GetColor(const std::string& name) const {
     return Color::clear();
 }
 
-void Material::SetTexture(const std::string& name, std::shared_ptr<Asset> value) {
+void Material::SetTexture(const std::string& name, std::shared_ptr<Texture> value) {
     if (IsMainTexture(name)) {
         auto tex = std::dynamic_pointer_cast<Texture2D>(value);
         if (value && !tex) {
@@ -107,7 +106,6 @@ void Material::SetTexture(const std::string& name, std::shared_ptr<Asset> value)
             return;
         }
         mainTexture = std::move(tex);
-        mainTexturePath.clear();
         return;
     }
     for (auto& t : textures_)
@@ -118,7 +116,7 @@ void Material::SetTexture(const std::string& name, std::shared_ptr<Asset> value)
     textures_.push_back({name, std::move(value)});
 }
 
-std::shared_ptr<Asset> Material::GetTexture(const std::string& name) const {
+std::shared_ptr<Texture> Material::GetTexture(const std::string& name) const {
     if (IsMainTexture(name)) return mainTexture;
     for (auto& t : textures_)
         if (t.name == name) return t.value;
@@ -131,7 +129,6 @@ void MaterialColor::Reflect(Type<MaterialColor>& t) { t.field("name", &MaterialC
 void Material::Reflect(Type<Material>& t) {
     t.field("color", &Material::color)
         .field("mainTexture", &Material::mainTexture)
-        .field("mainTexturePath", &Material::mainTexturePath)
         .field("shader", &Material::shader)
         .field("renderQueue", &Material::renderQueue)
         .field("transparent", &Material::transparent)

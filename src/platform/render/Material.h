@@ -31,7 +31,7 @@ struct MaterialColor {
 // A named texture slot: a Texture2D or a RenderTexture.
 struct MaterialTexture {
     std::string name;
-    std::shared_ptr<Asset> value;
+    std::shared_ptr<Texture> value;
 };
 
 class Material : public Asset {
@@ -44,8 +44,6 @@ public:
     // Main colour; "_Color" and "_BaseColor" name it as a property too.
     Color color = Color::white();
     std::shared_ptr<Texture2D> mainTexture;
-    // Or a texture named by resource path, loaded by the renderer on first use.
-    std::string mainTexturePath;
     std::string shader = "Standard";
     int renderQueue = 2000;
     bool transparent = false;
@@ -70,10 +68,10 @@ public:
     Color GetColor(int id) const { return GetColor(Shader::IDToName(id)); }
 
     // A Texture2D or RenderTexture; "_MainTex" names the main texture (a Texture2D). Null clears the slot.
-    void SetTexture(const std::string& name, std::shared_ptr<Asset> value);
-    void SetTexture(int id, std::shared_ptr<Asset> value) { SetTexture(Shader::IDToName(id), std::move(value)); }
-    std::shared_ptr<Asset> GetTexture(const std::string& name) const;
-    std::shared_ptr<Asset> GetTexture(int id) const { return GetTexture(Shader::IDToName(id)); }
+    void SetTexture(const std::string& name, std::shared_ptr<Texture> value);
+    void SetTexture(int id, std::shared_ptr<Texture> value) { SetTexture(Shader::IDToName(id), std::move(value)); }
+    std::shared_ptr<Texture> GetTexture(const std::string& name) const;
+    std::shared_ptr<Texture> GetTexture(int id) const { return GetTexture(Shader::IDToName(id)); }
     const std::vector<MaterialTexture>& textures() const { return textures_; }
 
     static void Reflect(Type<Material>& t);

@@ -11,7 +11,7 @@
 namespace engine {
 
 void RenderTexture::Reflect(Type<RenderTexture>& t) {
-    t.field("width", &RenderTexture::width).field("height", &RenderTexture::height).field("depth", &RenderTexture::depth);
+    t.field<int>("width", &RenderTexture::width).field<int>("height", &RenderTexture::height).field("depth", &RenderTexture::depth);
 }
 
 void RegisterRenderTypes(TypeRegistry& r) {

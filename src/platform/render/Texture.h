@@ -8,18 +8,17 @@
 
 namespace engine {
 
-class RenderTexture : public Asset {
+class RenderTexture : public Texture {
 public:
-    int width = 256;
-    int height = 256;
     int depth = 24;
-    // Whatever the renderer keeps for its GPU copy; never copied or saved.
-    mutable std::shared_ptr<void> native;
 
-    RenderTexture() = default;
-    RenderTexture(int w, int h, int depthBits = 24) : width(w), height(h), depth(depthBits) {}
+    RenderTexture() : RenderTexture(256, 256) {}
+    RenderTexture(int w, int h, int depthBits = 24) : depth(depthBits) {
+        width = w;
+        height = h;
+    }
     // A new texture with the same settings and no GPU copy yet.
-    RenderTexture(const RenderTexture& other) : Asset(), width(other.width), height(other.height), depth(other.depth) {
+    RenderTexture(const RenderTexture& other) : RenderTexture(other.width, other.height, other.depth) {
         assetName = other.assetName;
     }
 

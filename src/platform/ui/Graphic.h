@@ -53,7 +53,7 @@ enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 class Image : public Graphic {
 public:
     // The picture (a Texture2D or any texture asset); null draws a plain coloured rectangle.
-    std::shared_ptr<Asset> sprite;
+    std::shared_ptr<Texture> sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;
@@ -72,7 +72,7 @@ private:
 class RawImage : public Graphic {
 public:
     // Any texture asset: a Texture2D or a camera's RenderTexture (model images).
-    std::shared_ptr<Asset> texture;
+    std::shared_ptr<Texture> texture;
     Rect uvRect{0, 0, 1, 1};
 
     static void Reflect(Type<RawImage>& t);

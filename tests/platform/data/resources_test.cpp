@@ -84,6 +84,11 @@ TEST_F(ResourcesTest, FieldTakingAnyAssetLoadsByWhatTheFileIs) {
     err.clear();
     EXPECT_EQ(LoadAssetByType("Data/Untyped", typeid(Asset), err), nullptr);
     EXPECT_NE(err.find("\"type\""), std::string::npos) << err;
+    // A texture field takes an image, not any other asset.
+    EXPECT_NE(std::dynamic_pointer_cast<Texture2D>(LoadAssetByType("Textures/Dot", typeid(Texture), err)), nullptr) << err;
+    err.clear();
+    EXPECT_EQ(LoadAssetByType("Data/TypedStats", typeid(Texture), err), nullptr);
+    EXPECT_NE(err.find("not a texture"), std::string::npos) << err;
     err.clear();
     EXPECT_EQ(LoadAssetByType("Data/Nothing", typeid(Asset), err), nullptr);
     EXPECT_NE(err.find("Data/Nothing"), std::string::npos) << err;
