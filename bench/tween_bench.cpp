@@ -79,7 +79,7 @@ void BM_TweenFloatUpdate(benchmark::State& state) {
     std::vector<float> values(n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
         float* v = &values[i];
-        DOTween::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 1000.0f);
+        Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 1000.0f);
     }
     TweenSystem& sys = world.GetSystem<TweenSystem>();
     sys.TweenPhase(kDt);  // starts them
@@ -116,7 +116,7 @@ void BM_TweenCreateWarm(benchmark::State& state) {
     auto round = [&] {
         for (size_t i = 0; i < n; ++i) {
             float* v = &values[i];
-            DOTween::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.01f).SetEase(Ease::Linear);
+            Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.01f).SetEase(Ease::Linear);
         }
         sys.TweenPhase(kDt);  // all complete and are recycled
     };
@@ -144,7 +144,7 @@ void BM_TweenTransformMoves(benchmark::State& state) {
     world.MakeCurrent();
     for (size_t i = 0; i < n; ++i) {
         Transform* t = GameObject::Create("T")->transform();
-        DOMove(t, Vector3((float)i, 1.0f, 2.0f), 1000.0f);
+        TweenMove(t, Vector3((float)i, 1.0f, 2.0f), 1000.0f);
     }
     TweenSystem& sys = world.GetSystem<TweenSystem>();
     sys.TweenPhase(kDt);

@@ -114,7 +114,7 @@ void GameManager::LevelVictory() {
     isAccount = true;
     // Opens on the tweening library's next update, not inside the caller.
     Ref<GameManager> self(this);
-    DOTween::Sequence().SetTarget(this).OnComplete([self] {
+    Tweens::Sequence().SetTarget(this).OnComplete([self] {
         if (GameManager* gm = self.get()) gm->GameManagerLoadPanel(PanelName::Victory);
     });
 }

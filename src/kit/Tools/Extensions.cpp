@@ -50,10 +50,10 @@ void Extensions::SetEulerWithVector2(engine::Transform* trans, Vector2 xy) {
 }
 
 engine::Sequence Extensions::SetAutoRotateY(engine::Transform* trans, float anglePerSec) {
-    engine::Sequence s = engine::DOTween::Sequence();
+    engine::Sequence s = engine::Tweens::Sequence();
     Vector3 local = trans->localEulerAngles();
     // The third angle is the local z, so the spin leaves the z angle where it was.
-    s.Append(engine::DORotate(trans, Vector3(local.x, 360.0f, local.z), 360.0f / anglePerSec,
+    s.Append(engine::TweenRotate(trans, Vector3(local.x, 360.0f, local.z), 360.0f / anglePerSec,
                               engine::RotateMode::FastBeyond360)
                  .SetEase(engine::Ease::Linear));
     s.SetLoops(-1, engine::LoopType::Restart);

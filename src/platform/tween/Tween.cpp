@@ -1087,28 +1087,28 @@ Tween Path(Transform* t, std::vector<Vector3>&& wps, float duration, PathType ty
 
 }  // namespace
 
-Tween DOTween::To(std::function<float()> g, std::function<void(float)> s, float end, float duration) {
+Tween Tweens::To(std::function<float()> g, std::function<void(float)> s, float end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
     return Generic(Kind::Float, sys.getF, std::move(g), sys.setF, std::move(s), &end, 1, duration);
 }
-Tween DOTween::To(std::function<Vector3()> g, std::function<void(Vector3)> s, Vector3 end, float duration) {
+Tween Tweens::To(std::function<Vector3()> g, std::function<void(Vector3)> s, Vector3 end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
     float v[3];
     Put(v, end);
     return Generic(Kind::Vec3, sys.getV3, std::move(g), sys.setV3, std::move(s), v, 3, duration);
 }
-Tween DOTween::To(std::function<Vector2()> g, std::function<void(Vector2)> s, Vector2 end, float duration) {
+Tween Tweens::To(std::function<Vector2()> g, std::function<void(Vector2)> s, Vector2 end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
     float v[2] = {end.x, end.y};
     return Generic(Kind::Vec2, sys.getV2, std::move(g), sys.setV2, std::move(s), v, 2, duration);
 }
-Tween DOTween::To(std::function<Color()> g, std::function<void(Color)> s, Color end, float duration) {
+Tween Tweens::To(std::function<Color()> g, std::function<void(Color)> s, Color end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
     float v[4];
     Put(v, end);
     return Generic(Kind::Color, sys.getC, std::move(g), sys.setC, std::move(s), v, 4, duration);
 }
-Tween DOTween::To(std::function<Quaternion()> g, std::function<void(Quaternion)> s, Quaternion end, float duration) {
+Tween Tweens::To(std::function<Quaternion()> g, std::function<void(Quaternion)> s, Quaternion end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
     float v[4];
     Put(v, end);
@@ -1116,7 +1116,7 @@ Tween DOTween::To(std::function<Quaternion()> g, std::function<void(Quaternion)>
     return tw;
 }
 
-Sequence DOTween::Sequence() {
+Sequence Tweens::Sequence() {
     TweenSystem::Rec* r;
     return engine::Sequence(TweenSystem::Get().Create(Kind::Sequence, r));
 }
@@ -1149,7 +1149,7 @@ int Each(Pred&& pred, Act&& act) {
 }
 }  // namespace
 
-int DOTween::Kill(Object* target, bool complete) {
+int Tweens::Kill(Object* target, bool complete) {
     if (!target) return 0;
     Object* alt = AltOf(target);
     return Each([&](TweenSystem::Rec& r) { return Matches(r, target, alt); },
@@ -1159,7 +1159,7 @@ int DOTween::Kill(Object* target, bool complete) {
                 });
 }
 
-int DOTween::Kill(const std::string& id, bool complete) {
+int Tweens::Kill(const std::string& id, bool complete) {
     TweenSystem* sys = TweenSystem::Find();
     if (!sys) return 0;
     return Each([&](TweenSystem::Rec& r) { return r.cold != tween_detail::kNone && sys->ColdOf(r).id == id; },
@@ -1169,7 +1169,7 @@ int DOTween::Kill(const std::string& id, bool complete) {
                 });
 }
 
-int DOTween::KillAll(bool complete) {
+int Tweens::KillAll(bool complete) {
     return Each([](TweenSystem::Rec&) { return true; },
                 [&](TweenSystem& s, TweenSystem::Rec& r) {
                     if (complete) s.CompleteRec(r);
@@ -1177,22 +1177,22 @@ int DOTween::KillAll(bool complete) {
                 });
 }
 
-int DOTween::Complete(Object* target) {
+int Tweens::Complete(Object* target) {
     Object* alt = AltOf(target);
     return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
                 [](TweenSystem& s, TweenSystem::Rec& r) { s.CompleteRec(r); });
 }
-int DOTween::Pause(Object* target) {
+int Tweens::Pause(Object* target) {
     Object* alt = AltOf(target);
     return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
                 [](TweenSystem& s, TweenSystem::Rec& r) { s.Pause(r); });
 }
-int DOTween::Play(Object* target) {
+int Tweens::Play(Object* target) {
     Object* alt = AltOf(target);
     return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
                 [](TweenSystem& s, TweenSystem::Rec& r) { s.Play(r); });
 }
-bool DOTween::IsTweening(Object* target) {
+bool Tweens::IsTweening(Object* target) {
     TweenSystem* s = TweenSystem::Find();
     if (!s || !target) return false;
     Object* alt = AltOf(target);
@@ -1200,62 +1200,62 @@ bool DOTween::IsTweening(Object* target) {
                return Matches(r, target, alt) && (r.flags & flag::Playing) && !(r.flags & flag::Complete);
            }) > 0;
 }
-int DOTween::TotalActiveTweens() {
+int Tweens::TotalActiveTweens() {
     TweenSystem* s = TweenSystem::Find();
     return s ? (int)s->aliveCount() : 0;
 }
-int DOTween::TotalPlayingTweens() {
+int Tweens::TotalPlayingTweens() {
     TweenSystem* s = TweenSystem::Find();
     return s ? (int)s->playingCount() : 0;
 }
 
-Tween DOVirtual::Float(float from, float to, float duration, std::function<void(float)> onUpdate) {
-    Tween tw = DOTween::To(std::function<float()>([] { return 0.0f; }), std::move(onUpdate), to, duration);
+Tween Tweens::Float(float from, float to, float duration, std::function<void(float)> onUpdate) {
+    Tween tw = Tweens::To(std::function<float()>([] { return 0.0f; }), std::move(onUpdate), to, duration);
     if (auto* r = TweenSystem::Get().Resolve(tw.id())) {
         r->from[0] = from;
         r->flags |= flag::FixedFrom;
     }
     return tw;
 }
-Tween DOVirtual::Vector3(engine::Vector3 from, engine::Vector3 to, float duration, std::function<void(engine::Vector3)> onUpdate) {
-    Tween tw = DOTween::To(std::function<engine::Vector3()>([] { return engine::Vector3(); }), std::move(onUpdate), to, duration);
+Tween Tweens::Vector(engine::Vector3 from, engine::Vector3 to, float duration, std::function<void(engine::Vector3)> onUpdate) {
+    Tween tw = Tweens::To(std::function<engine::Vector3()>([] { return engine::Vector3(); }), std::move(onUpdate), to, duration);
     if (auto* r = TweenSystem::Get().Resolve(tw.id())) {
         Put(r->from, from);
         r->flags |= flag::FixedFrom;
     }
     return tw;
 }
-Tween DOVirtual::DelayedCall(float delay, TweenCallback fn) {
-    engine::Sequence s = DOTween::Sequence();
+Tween Tweens::DelayedCall(float delay, TweenCallback fn) {
+    engine::Sequence s = Tweens::Sequence();
     s.SetDelay(delay).OnComplete(std::move(fn));
     return s;
 }
 
-Tween DOMove(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Move, t, v, 3, d, false); }
-Tween DOMoveX(Transform* t, float end, float d) { return Axis(Kind::Move, t, 0, end, d, false); }
-Tween DOMoveY(Transform* t, float end, float d) { return Axis(Kind::Move, t, 1, end, d, false); }
-Tween DOMoveZ(Transform* t, float end, float d) { return Axis(Kind::Move, t, 2, end, d, false); }
-Tween DOLocalMove(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Move, t, v, 3, d, true); }
-Tween DOLocalMoveX(Transform* t, float end, float d) { return Axis(Kind::Move, t, 0, end, d, true); }
-Tween DOLocalMoveY(Transform* t, float end, float d) { return Axis(Kind::Move, t, 1, end, d, true); }
-Tween DOLocalMoveZ(Transform* t, float end, float d) { return Axis(Kind::Move, t, 2, end, d, true); }
-Tween DOScale(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Scale, t, v, 3, d, true); }
-Tween DOScale(Transform* t, float end, float d) { return DOScale(t, Vector3(end, end, end), d); }
-Tween DOScaleX(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 0, end, d, true); }
-Tween DOScaleY(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 1, end, d, true); }
-Tween DOScaleZ(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 2, end, d, true); }
-Tween DORotate(Transform* t, Vector3 e, float d, RotateMode m) { return Rotate(t, e, d, m, false); }
-Tween DOLocalRotate(Transform* t, Vector3 e, float d, RotateMode m) { return Rotate(t, e, d, m, true); }
-Tween DORotateQuaternion(Transform* t, Quaternion q, float d) { float v[4]; Put(v, q); return OnTransform(Kind::RotQuat, t, v, 4, d, false); }
-Tween DOLocalRotateQuaternion(Transform* t, Quaternion q, float d) { float v[4]; Put(v, q); return OnTransform(Kind::RotQuat, t, v, 4, d, true); }
-Tween DOJump(Transform* t, Vector3 end, float power, int jumps, float d) { return Jump(t, end, power, jumps, d, false); }
-Tween DOLocalJump(Transform* t, Vector3 end, float power, int jumps, float d) { return Jump(t, end, power, jumps, d, true); }
-Tween DOPath(Transform* t, std::vector<Vector3> wps, float d, PathType type, PathMode mode, int res) {
+Tween TweenMove(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Move, t, v, 3, d, false); }
+Tween TweenMoveX(Transform* t, float end, float d) { return Axis(Kind::Move, t, 0, end, d, false); }
+Tween TweenMoveY(Transform* t, float end, float d) { return Axis(Kind::Move, t, 1, end, d, false); }
+Tween TweenMoveZ(Transform* t, float end, float d) { return Axis(Kind::Move, t, 2, end, d, false); }
+Tween TweenLocalMove(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Move, t, v, 3, d, true); }
+Tween TweenLocalMoveX(Transform* t, float end, float d) { return Axis(Kind::Move, t, 0, end, d, true); }
+Tween TweenLocalMoveY(Transform* t, float end, float d) { return Axis(Kind::Move, t, 1, end, d, true); }
+Tween TweenLocalMoveZ(Transform* t, float end, float d) { return Axis(Kind::Move, t, 2, end, d, true); }
+Tween TweenScale(Transform* t, Vector3 end, float d) { float v[3]; Put(v, end); return OnTransform(Kind::Scale, t, v, 3, d, true); }
+Tween TweenScale(Transform* t, float end, float d) { return TweenScale(t, Vector3(end, end, end), d); }
+Tween TweenScaleX(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 0, end, d, true); }
+Tween TweenScaleY(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 1, end, d, true); }
+Tween TweenScaleZ(Transform* t, float end, float d) { return Axis(Kind::Scale, t, 2, end, d, true); }
+Tween TweenRotate(Transform* t, Vector3 e, float d, RotateMode m) { return Rotate(t, e, d, m, false); }
+Tween TweenLocalRotate(Transform* t, Vector3 e, float d, RotateMode m) { return Rotate(t, e, d, m, true); }
+Tween TweenRotateQuaternion(Transform* t, Quaternion q, float d) { float v[4]; Put(v, q); return OnTransform(Kind::RotQuat, t, v, 4, d, false); }
+Tween TweenLocalRotateQuaternion(Transform* t, Quaternion q, float d) { float v[4]; Put(v, q); return OnTransform(Kind::RotQuat, t, v, 4, d, true); }
+Tween TweenJump(Transform* t, Vector3 end, float power, int jumps, float d) { return Jump(t, end, power, jumps, d, false); }
+Tween TweenLocalJump(Transform* t, Vector3 end, float power, int jumps, float d) { return Jump(t, end, power, jumps, d, true); }
+Tween TweenAlongPath(Transform* t, std::vector<Vector3> wps, float d, PathType type, PathMode mode, int res) {
     return Path(t, std::move(wps), d, type, mode, res, false);
 }
-Tween DOLocalPath(Transform* t, std::vector<Vector3> wps, float d, PathType type, PathMode mode, int res) {
+Tween TweenLocalAlongPath(Transform* t, std::vector<Vector3> wps, float d, PathType type, PathMode mode, int res) {
     return Path(t, std::move(wps), d, type, mode, res, true);
 }
-int DOKill(Object* target, bool complete) { return DOTween::Kill(target, complete); }
+int KillTweens(Object* target, bool complete) { return Tweens::Kill(target, complete); }
 
 }  // namespace engine

@@ -1,8 +1,8 @@
 // The tweening library: timed moves, turns, fades, counters and sequences of them.
 //
-//   DOMove(transform(), point, 1.0f).SetEase(Ease::Linear).OnComplete([this] { Arrived(); });
-//   Sequence s = DOTween::Sequence();
-//   s.Append(DOMove(t, a, 1)).Join(DORotate(t, e, 2, RotateMode::Fast)).OnComplete(...);
+//   TweenMove(transform(), point, 1.0f).SetEase(Ease::Linear).OnComplete([this] { Arrived(); });
+//   Sequence s = Tweens::Sequence();
+//   s.Append(TweenMove(t, a, 1)).Join(TweenRotate(t, e, 2, RotateMode::Fast)).OnComplete(...);
 //
 // Tweens start playing at once and advance in the tween step of the frame loop. A tween whose
 // target (or link, for callback-only tweens) is destroyed ends quietly: no callback runs, not even
@@ -88,18 +88,15 @@ public:
     Self& SetLoops(int loops, LoopType type = LoopType::Restart) { tween_detail::SetLoops(id_, loops, type); return self(); }
     Self& SetDelay(float seconds) { tween_detail::SetDelay(id_, seconds); return self(); }
     Self& SetAutoKill(bool on = true) { tween_detail::SetAutoKill(id_, on); return self(); }
-    // The object whose destruction ends the tween quietly; also what DOTween::Kill(target) matches.
+    // The object whose destruction ends the tween quietly; also what Tweens::Kill(target) matches.
     Self& SetTarget(Object* target) { tween_detail::SetTarget(id_, target); return self(); }
-    Self& SetLink(Object* owner) { return SetTarget(owner); }
     Self& SetId(std::string id) { tween_detail::SetStringId(id_, std::move(id)); return self(); }
     // The duration argument becomes a speed in units per second (root tweens only).
     Self& SetSpeedBased(bool on = true) { tween_detail::SetSpeedBased(id_, on); return self(); }
     // The end value is an offset from the start value.
     Self& SetRelative(bool on = true) { tween_detail::SetRelative(id_, on); return self(); }
     // Runs on unscaled time (timeScale 0 does not freeze it).
-    Self& SetUpdate(bool ignoreTimeScale) { tween_detail::SetIgnoreTimeScale(id_, ignoreTimeScale); return self(); }
-    // Pooling is always on; kept so call sites can say what they mean.
-    Self& SetRecyclable(bool = true) { return self(); }
+    Self& SetUnscaledTime(bool ignoreTimeScale = true) { tween_detail::SetIgnoreTimeScale(id_, ignoreTimeScale); return self(); }
     // Path tweens: turn the target along the path, looking `lookAhead` (0..1 of the path) ahead.
     Self& SetLookAt(float lookAhead) { tween_detail::SetLookAt(id_, lookAhead); return self(); }
 
@@ -176,7 +173,7 @@ public:
 
 // ---- generic tweens --------------------------------------------------------------------------
 
-struct DOTween {
+struct Tweens {
     static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
     static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration);
     static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration);
@@ -194,47 +191,46 @@ struct DOTween {
     // Tweens alive (playing or not) in the current world.
     static int TotalActiveTweens();
     static int TotalPlayingTweens();
-};
 
-struct DOVirtual {
-    // Tweens a value from `from` to `to`, calling `onUpdate` with it every step.
+    // Value tweens with no target: `onUpdate` gets the value every step.
     static Tween Float(float from, float to, float duration, std::function<void(float)> onUpdate);
-    static Tween Vector3(engine::Vector3 from, engine::Vector3 to, float duration, std::function<void(engine::Vector3)> onUpdate);
+    static Tween Vector(engine::Vector3 from, engine::Vector3 to, float duration, std::function<void(engine::Vector3)> onUpdate);
     // Calls `fn` after `delay` seconds.
     static Tween DelayedCall(float delay, TweenCallback fn);
     static float EasedValue(float from, float to, float t, Ease e) { return from + (to - from) * EaseEval(e, t); }
 };
 
+
 // ---- transform tweens ------------------------------------------------------------------------
 
-Tween DOMove(Transform* t, Vector3 end, float duration);
-Tween DOMoveX(Transform* t, float end, float duration);
-Tween DOMoveY(Transform* t, float end, float duration);
-Tween DOMoveZ(Transform* t, float end, float duration);
-Tween DOLocalMove(Transform* t, Vector3 end, float duration);
-Tween DOLocalMoveX(Transform* t, float end, float duration);
-Tween DOLocalMoveY(Transform* t, float end, float duration);
-Tween DOLocalMoveZ(Transform* t, float end, float duration);
-Tween DOScale(Transform* t, Vector3 end, float duration);
-Tween DOScale(Transform* t, float end, float duration);
-Tween DOScaleX(Transform* t, float end, float duration);
-Tween DOScaleY(Transform* t, float end, float duration);
-Tween DOScaleZ(Transform* t, float end, float duration);
-Tween DORotate(Transform* t, Vector3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
-Tween DOLocalRotate(Transform* t, Vector3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
-Tween DORotateQuaternion(Transform* t, Quaternion end, float duration);
-Tween DOLocalRotateQuaternion(Transform* t, Quaternion end, float duration);
+Tween TweenMove(Transform* t, Vector3 end, float duration);
+Tween TweenMoveX(Transform* t, float end, float duration);
+Tween TweenMoveY(Transform* t, float end, float duration);
+Tween TweenMoveZ(Transform* t, float end, float duration);
+Tween TweenLocalMove(Transform* t, Vector3 end, float duration);
+Tween TweenLocalMoveX(Transform* t, float end, float duration);
+Tween TweenLocalMoveY(Transform* t, float end, float duration);
+Tween TweenLocalMoveZ(Transform* t, float end, float duration);
+Tween TweenScale(Transform* t, Vector3 end, float duration);
+Tween TweenScale(Transform* t, float end, float duration);
+Tween TweenScaleX(Transform* t, float end, float duration);
+Tween TweenScaleY(Transform* t, float end, float duration);
+Tween TweenScaleZ(Transform* t, float end, float duration);
+Tween TweenRotate(Transform* t, Vector3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
+Tween TweenLocalRotate(Transform* t, Vector3 endEuler, float duration, RotateMode mode = RotateMode::Fast);
+Tween TweenRotateQuaternion(Transform* t, Quaternion end, float duration);
+Tween TweenLocalRotateQuaternion(Transform* t, Quaternion end, float duration);
 // Arcs `jumpPower` above a straight move to `end`, `numJumps` times, landing exactly on `end`.
-Tween DOJump(Transform* t, Vector3 end, float jumpPower, int numJumps, float duration);
-Tween DOLocalJump(Transform* t, Vector3 end, float jumpPower, int numJumps, float duration);
+Tween TweenJump(Transform* t, Vector3 end, float jumpPower, int numJumps, float duration);
+Tween TweenLocalJump(Transform* t, Vector3 end, float jumpPower, int numJumps, float duration);
 // Through the target's position at start and then `waypoints`, at constant speed along the path.
 // `resolution` is the number of samples per segment used to measure it.
-Tween DOPath(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type = PathType::Linear,
+Tween TweenAlongPath(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type = PathType::Linear,
              PathMode mode = PathMode::Full3D, int resolution = 10);
-Tween DOLocalPath(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type = PathType::Linear,
+Tween TweenLocalAlongPath(Transform* t, std::vector<Vector3> waypoints, float duration, PathType type = PathType::Linear,
                   PathMode mode = PathMode::Full3D, int resolution = 10);
 // Kills the tweens on this target; returns how many.
-int DOKill(Object* target, bool complete = false);
+int KillTweens(Object* target, bool complete = false);
 
 // ---- duck-typed targets (renderers' materials, UI widgets, lights...) ------------------------
 
@@ -264,22 +260,22 @@ Tween Bind(Tween tw, T* target) {
 
 template <class T>
     requires tween_detail::HasColor<T>
-Tween DOColor(T* target, Color end, float duration) {
-    return tween_detail::Bind(DOTween::To([target] { return Color(target->color()); }, [target](Color c) { target->set_color(c); },
+Tween TweenColor(T* target, Color end, float duration) {
+    return tween_detail::Bind(Tweens::To([target] { return Color(target->color()); }, [target](Color c) { target->set_color(c); },
                                           end, duration), target);
 }
 
 template <class T>
     requires tween_detail::HasColorField<T>
-Tween DOColor(T* target, Color end, float duration) {
-    return tween_detail::Bind(DOTween::To([target] { return Color(target->color); }, [target](Color c) { target->color = c; },
+Tween TweenColor(T* target, Color end, float duration) {
+    return tween_detail::Bind(Tweens::To([target] { return Color(target->color); }, [target](Color c) { target->color = c; },
                                           end, duration), target);
 }
 
 template <class T>
     requires tween_detail::HasNamedColor<T>
-Tween DOColor(T* target, Color end, const std::string& property, float duration) {
-    return tween_detail::Bind(DOTween::To([target, property] { return Color(target->GetColor(property)); },
+Tween TweenColor(T* target, Color end, const std::string& property, float duration) {
+    return tween_detail::Bind(Tweens::To([target, property] { return Color(target->GetColor(property)); },
                                           [target, property](Color c) { target->SetColor(property, c); }, end, duration),
                               target);
 }
@@ -287,15 +283,15 @@ Tween DOColor(T* target, Color end, const std::string& property, float duration)
 // Alpha of anything with alpha()/set_alpha() (canvas groups), else the alpha of its colour.
 template <class T>
     requires(tween_detail::HasAlpha<T> || tween_detail::HasColor<T> || tween_detail::HasColorField<T>)
-Tween DOFade(T* target, float end, float duration) {
+Tween TweenFade(T* target, float end, float duration) {
     if constexpr (tween_detail::HasColorField<T>) {
-        return tween_detail::Bind(DOTween::To([target] { return Color(target->color).a; }, [target](float a) { target->color.a = a; },
+        return tween_detail::Bind(Tweens::To([target] { return Color(target->color).a; }, [target](float a) { target->color.a = a; },
                                               end, duration), target);
     } else if constexpr (tween_detail::HasAlpha<T>) {
-        return tween_detail::Bind(DOTween::To([target] { return float(target->alpha()); }, [target](float a) { target->set_alpha(a); },
+        return tween_detail::Bind(Tweens::To([target] { return float(target->alpha()); }, [target](float a) { target->set_alpha(a); },
                                               end, duration), target);
     } else {
-        return tween_detail::Bind(DOTween::To([target] { return Color(target->color()).a; },
+        return tween_detail::Bind(Tweens::To([target] { return Color(target->color()).a; },
                                               [target](float a) {
                                                   Color c = target->color();
                                                   c.a = a;
@@ -307,8 +303,8 @@ Tween DOFade(T* target, float end, float duration) {
 
 template <class T>
     requires tween_detail::HasIntensity<T>
-Tween DOIntensity(T* target, float end, float duration) {
-    return tween_detail::Bind(DOTween::To([target] { return float(target->intensity()); },
+Tween TweenIntensity(T* target, float end, float duration) {
+    return tween_detail::Bind(Tweens::To([target] { return float(target->intensity()); },
                                           [target](float v) { target->set_intensity(v); }, end, duration), target);
 }
 

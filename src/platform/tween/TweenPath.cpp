@@ -42,8 +42,8 @@ float TweenPath::PathLength() const {
     return s;
 }
 
-Tween TweenPath::DOPathOf(Transform* t, float duration, bool lookAt) const {
-    Tween tw = DOPath(t, wps, duration, pathType, pathMode, resolution);
+Tween TweenPath::TweenAlong(Transform* t, float duration, bool lookAt) const {
+    Tween tw = TweenAlongPath(t, wps, duration, pathType, pathMode, resolution);
     if (lookAt) tw.SetLookAt(0);
     return tw;
 }

@@ -1,4 +1,4 @@
-// A path drawn in level data, for path tweens: DOPath(transform, path->wps, ...).
+// A path drawn in level data, for path tweens: TweenAlongPath(transform, path->wps, ...).
 #pragma once
 
 #include <vector>
@@ -19,7 +19,7 @@ public:
     std::vector<float> SegmentLengths() const;
     float PathLength() const;
     // Tween of `t` along this path (look-ahead 0 when `lookAt`: facing along the path).
-    Tween DOPathOf(Transform* t, float duration, bool lookAt = true) const;
+    Tween TweenAlong(Transform* t, float duration, bool lookAt = true) const;
 
     static void Reflect(Type<TweenPath>& t);
 };

@@ -44,7 +44,7 @@ struct Starter : Component {
     void Update() override {
         if (started) return;
         started = true;
-        DOTween::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+        Tweens::To([this] { return value; }, [this](float v) { value = v; }, 1.0f, 1.0f).SetEase(Ease::Linear);
     }
 };
 
@@ -68,39 +68,39 @@ const Vector3 kEnd{3.1f, -2.7f, 7.3f};
 
 std::vector<KindCase> KindCases() {
     return {
-        {"Move", [](GameObject* g) { return DOMove(g->transform(), kEnd, 0.5f); },
+        {"Move", [](GameObject* g) { return TweenMove(g->transform(), kEnd, 0.5f); },
          [](GameObject* g) { return Dist(g->transform()->position(), kEnd); }},
-        {"LocalMoveZ", [](GameObject* g) { return DOLocalMoveZ(g->transform(), 0.3f, 0.5f); },
+        {"LocalMoveZ", [](GameObject* g) { return TweenLocalMoveZ(g->transform(), 0.3f, 0.5f); },
          [](GameObject* g) { return std::fabs(g->transform()->localPosition().z - 0.3f) + std::fabs(g->transform()->localPosition().x - 1.0f); }},
-        {"Scale", [](GameObject* g) { return DOScale(g->transform(), 1.7f, 0.5f); },
+        {"Scale", [](GameObject* g) { return TweenScale(g->transform(), 1.7f, 0.5f); },
          [](GameObject* g) { return Dist(g->transform()->localScale(), Vector3(1.7f, 1.7f, 1.7f)); }},
-        {"RotateFast", [](GameObject* g) { return DORotate(g->transform(), Vector3(0, 90, 0), 0.5f, RotateMode::Fast); },
+        {"RotateFast", [](GameObject* g) { return TweenRotate(g->transform(), Vector3(0, 90, 0), 0.5f, RotateMode::Fast); },
          [](GameObject* g) { return Quaternion::Angle(g->transform()->rotation(), Quaternion::Euler(0, 90, 0)); }},
-        {"RotateBeyond360", [](GameObject* g) { return DOLocalRotate(g->transform(), Vector3(0, 360, 0), 0.5f, RotateMode::FastBeyond360); },
+        {"RotateBeyond360", [](GameObject* g) { return TweenLocalRotate(g->transform(), Vector3(0, 360, 0), 0.5f, RotateMode::FastBeyond360); },
          [](GameObject* g) { return Quaternion::Angle(g->transform()->localRotation(), Quaternion::identity()); }},
-        {"RotateQuaternion", [](GameObject* g) { return DORotateQuaternion(g->transform(), Quaternion::AngleAxis(-90, Vector3::right()), 0.5f); },
+        {"RotateQuaternion", [](GameObject* g) { return TweenRotateQuaternion(g->transform(), Quaternion::AngleAxis(-90, Vector3::right()), 0.5f); },
          [](GameObject* g) { return Quaternion::Angle(g->transform()->rotation(), Quaternion::AngleAxis(-90, Vector3::right())); }},
-        {"Jump", [](GameObject* g) { return DOJump(g->transform(), kEnd, 2.0f, 1, 0.5f); },
+        {"Jump", [](GameObject* g) { return TweenJump(g->transform(), kEnd, 2.0f, 1, 0.5f); },
          [](GameObject* g) { return Dist(g->transform()->position(), kEnd); }},
-        {"Color", [](GameObject* g) { return DOColor(g->GetComponent<Tinted>(), Color(0.2f, 0.4f, 0.6f, 0.8f), 0.5f); },
+        {"Color", [](GameObject* g) { return TweenColor(g->GetComponent<Tinted>(), Color(0.2f, 0.4f, 0.6f, 0.8f), 0.5f); },
          [](GameObject* g) { return DistC(g->GetComponent<Tinted>()->c, Color(0.2f, 0.4f, 0.6f, 0.8f)); }},
-        {"FadeColor", [](GameObject* g) { return DOFade(g->GetComponent<Tinted>(), 0.1f, 0.5f); },
+        {"FadeColor", [](GameObject* g) { return TweenFade(g->GetComponent<Tinted>(), 0.1f, 0.5f); },
          [](GameObject* g) { return DistC(g->GetComponent<Tinted>()->c, Color(1, 1, 1, 0.1f)); }},
-        {"FieldColor", [](GameObject* g) { return DOColor(g->GetComponent<Paint>(), Color(0.5f, 0.5f, 0, 1), 0.5f); },
+        {"FieldColor", [](GameObject* g) { return TweenColor(g->GetComponent<Paint>(), Color(0.5f, 0.5f, 0, 1), 0.5f); },
          [](GameObject* g) { return DistC(g->GetComponent<Paint>()->color, Color(0.5f, 0.5f, 0, 1)); }},
-        {"FadeField", [](GameObject* g) { return DOFade(g->GetComponent<Paint>(), 0.25f, 0.5f); },
+        {"FadeField", [](GameObject* g) { return TweenFade(g->GetComponent<Paint>(), 0.25f, 0.5f); },
          [](GameObject* g) { return DistC(g->GetComponent<Paint>()->color, Color(1, 1, 1, 0.25f)); }},
-        {"FadeAlpha", [](GameObject* g) { return DOFade(g->GetComponent<Group>(), 0.0f, 0.5f); },
+        {"FadeAlpha", [](GameObject* g) { return TweenFade(g->GetComponent<Group>(), 0.0f, 0.5f); },
          [](GameObject* g) { return std::fabs(g->GetComponent<Group>()->a); }},
-        {"Intensity", [](GameObject* g) { return DOIntensity(g->GetComponent<Lamp>(), 3.3f, 0.5f); },
+        {"Intensity", [](GameObject* g) { return TweenIntensity(g->GetComponent<Lamp>(), 3.3f, 0.5f); },
          [](GameObject* g) { return std::fabs(g->GetComponent<Lamp>()->i - 3.3f); }},
         {"VirtualFloat", [](GameObject* g) {
              auto* l = g->GetComponent<Lamp>();
-             return DOVirtual::Float(3, 7, 0.5f, [l](float v) { l->i = std::floor(v); }).SetLink(l);
+             return Tweens::Float(3, 7, 0.5f, [l](float v) { l->i = std::floor(v); }).SetTarget(l);
          },
          [](GameObject* g) { return std::fabs(g->GetComponent<Lamp>()->i - 7.0f); }},
         {"Path", [](GameObject* g) {
-             return DOPath(g->transform(), {Vector3(1, 0, 2), Vector3(2, 1, 3), kEnd}, 0.5f, PathType::CatmullRom);
+             return TweenAlongPath(g->transform(), {Vector3(1, 0, 2), Vector3(2, 1, 3), kEnd}, 0.5f, PathType::CatmullRom);
          },
          [](GameObject* g) { return Dist(g->transform()->position(), kEnd); }},
     };
@@ -133,7 +133,7 @@ TEST_F(TweenTest, EveryKindLandsExactlyOnItsEndAtTheFrameThatReachesItsDuration)
 
 TEST_F(TweenTest, FloatTweenIsExactAtEndAndFollowsTheDefaultOutQuad) {
     float v = 0.1f;
-    DOTween::To([&] { return v; }, [&](float x) { v = x; }, 0.7f, 2.0f);
+    Tweens::To([&] { return v; }, [&](float x) { v = x; }, 0.7f, 2.0f);
     StepFrames(60, kDt);
     EXPECT_NEAR(v, 0.1f + 0.6f * EaseEval(Ease::OutQuad, 0.5f), 1e-5f);
     StepFrames(60, kDt);  // 120 frames of 1/60 s reach 2 s
@@ -154,7 +154,7 @@ TEST_F(TweenTest, EasesStartAtZeroEndAtOneAndOutQuadIsTheDefault) {
 
 TEST_F(TweenTest, JumpArcsAboveTheStraightMoveWithTheGivenPowerAndCount) {
     Transform* t = NewTransform();
-    DOJump(t, Vector3(4, 0, 0), 2.0f, 2, 1.0f).SetEase(Ease::Linear);
+    TweenJump(t, Vector3(4, 0, 0), 2.0f, 2, 1.0f).SetEase(Ease::Linear);
     StepFrames(15, kDt);  // a quarter: top of the first arc
     EXPECT_NEAR(t->position().x, 1.0f, 1e-3f);
     EXPECT_NEAR(t->position().y, 2.0f, 1e-3f);
@@ -169,8 +169,8 @@ TEST_F(TweenTest, JumpArcsAboveTheStraightMoveWithTheGivenPowerAndCount) {
 TEST_F(TweenTest, RotateBeyond360MakesAFullTurnWhileFastTakesTheShortWay) {
     Transform* spin = NewTransform();
     Transform* fast = NewTransform();
-    DORotate(spin, Vector3(0, 360, 0), 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
-    DORotate(fast, Vector3(0, 270, 0), 1.0f, RotateMode::Fast).SetEase(Ease::Linear);
+    TweenRotate(spin, Vector3(0, 360, 0), 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear);
+    TweenRotate(fast, Vector3(0, 270, 0), 1.0f, RotateMode::Fast).SetEase(Ease::Linear);
     StepFrames(30, kDt);
     EXPECT_NEAR(Quaternion::Angle(spin->rotation(), Quaternion::Euler(0, 180, 0)), 0.0f, 0.1f);
     EXPECT_NEAR(Quaternion::Angle(fast->rotation(), Quaternion::Euler(0, -45, 0)), 0.0f, 0.1f);  // -90 the short way
@@ -179,7 +179,7 @@ TEST_F(TweenTest, RotateBeyond360MakesAFullTurnWhileFastTakesTheShortWay) {
 TEST_F(TweenTest, OneAxisMoveLeavesTheOtherAxesToWhoeverElseMovesThem) {
     Transform* t = NewTransform();
     t->set_localPosition(Vector3(0, 0, 5));
-    DOLocalMoveZ(t, 0, 1.0f);
+    TweenLocalMoveZ(t, 0, 1.0f);
     StepFrames(30, kDt);
     t->set_localPosition(Vector3(2, 1, t->localPosition().z));  // steering moves x meanwhile
     StepFrames(30, kDt);
@@ -190,7 +190,7 @@ TEST_F(TweenTest, OneAxisMoveLeavesTheOtherAxesToWhoeverElseMovesThem) {
 
 TEST_F(TweenTest, EmptySequenceCompletesOnItsFirstUpdate) {
     int done = 0;
-    DOTween::Sequence().OnComplete([&] { ++done; });
+    Tweens::Sequence().OnComplete([&] { ++done; });
     EXPECT_EQ(done, 0);  // not within the call
     StepFrames(1, kDt);
     EXPECT_EQ(done, 1);
@@ -205,8 +205,8 @@ TEST_F(TweenTest, TweenStartedInUpdateAdvancesTheSameFrame) {
 TEST_F(TweenTest, TweenCreatedInsideATweenCallbackFirstAdvancesNextFrame) {
     float v = 0;
     Tween second;
-    DOTween::Sequence().OnComplete([&] {
-        second = DOTween::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);
+    Tweens::Sequence().OnComplete([&] {
+        second = Tweens::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 1.0f).SetEase(Ease::Linear);
     });
     StepFrames(1, kDt);
     EXPECT_TRUE(second.IsActive());
@@ -219,7 +219,7 @@ TEST_F(TweenTest, TweenCreatedInsideATweenCallbackFirstAdvancesNextFrame) {
 TEST_F(TweenTest, TimeScaleZeroFreezesTweensAndDelaysCount) {
     Transform* t = NewTransform();
     int done = 0;
-    DOMoveX(t, 1, 0.5f).SetDelay(0.5f).OnComplete([&] { ++done; });
+    TweenMoveX(t, 1, 0.5f).SetDelay(0.5f).OnComplete([&] { ++done; });
     StepFrames(30, kDt);
     EXPECT_EQ(t->position().x, 0.0f);  // still in its delay
     world->timeScale = 0;
@@ -238,9 +238,9 @@ TEST_F(TweenTest, TimeScaleZeroFreezesTweensAndDelaysCount) {
 TEST_F(TweenTest, JoinedTurnLongerThanTheMoveDecidesWhenTheSequenceEnds) {
     Transform* t = NewTransform();
     int arrived = 0;
-    Sequence s = DOTween::Sequence();
-    s.Append(DOMove(t, Vector3(0, 0, 10), 1.0f).SetEase(Ease::Linear))
-        .Join(DORotate(t, Vector3(0, 90, 0), 2.0f, RotateMode::Fast).SetEase(Ease::Linear))
+    Sequence s = Tweens::Sequence();
+    s.Append(TweenMove(t, Vector3(0, 0, 10), 1.0f).SetEase(Ease::Linear))
+        .Join(TweenRotate(t, Vector3(0, 90, 0), 2.0f, RotateMode::Fast).SetEase(Ease::Linear))
         .OnComplete([&] { ++arrived; });
     EXPECT_FLOAT_EQ(s.Duration(), 2.0f);
     StepFrames(60, kDt);
@@ -257,12 +257,12 @@ TEST_F(TweenTest, JoinedTurnLongerThanTheMoveDecidesWhenTheSequenceEnds) {
 TEST_F(TweenTest, SequencePlacesIntervalsInsertsAndCallbacksOnItsTimeline) {
     Transform* t = NewTransform();
     std::vector<std::string> events;
-    Sequence s = DOTween::Sequence();
+    Sequence s = Tweens::Sequence();
     s.AppendInterval(0.5f)
-        .Insert(0.5f, DOMoveX(t, 1, 0.5f).OnComplete([&] { events.push_back("moved"); }))
+        .Insert(0.5f, TweenMoveX(t, 1, 0.5f).OnComplete([&] { events.push_back("moved"); }))
         .InsertCallback(0.5f, [&] { events.push_back("at 0.5"); })
         .AppendCallback([&] { events.push_back("end"); })
-        .Prepend(DOScale(t, 2, 0.25f))
+        .Prepend(TweenScale(t, 2, 0.25f))
         .OnComplete([&] { events.push_back("complete"); });
     EXPECT_FLOAT_EQ(s.Duration(), 1.25f);
     StepFrames(15, kDt);
@@ -279,8 +279,8 @@ TEST_F(TweenTest, RestartLoopsReplayColourKeysFromTheStartColoursTakenOnce) {
     auto* m = GameObject::Create("M")->AddComponent<Tinted>();
     m->c = Color(0, 0, 0, 1);
     int done = 0;
-    Sequence s = DOTween::Sequence();
-    s.Append(DOColor(m, Color(1, 0, 0, 1), 0.25f)).Append(DOColor(m, Color(0, 1, 0, 1), 0.25f));
+    Sequence s = Tweens::Sequence();
+    s.Append(TweenColor(m, Color(1, 0, 0, 1), 0.25f)).Append(TweenColor(m, Color(0, 1, 0, 1), 0.25f));
     s.SetLoops(2, LoopType::Restart).OnComplete([&] { ++done; });
     StepFrames(15, kDt);
     EXPECT_EQ(m->c, Color(1, 0, 0, 1));
@@ -299,7 +299,7 @@ TEST_F(TweenTest, YoyoScaleSwellReturnsToTheFormerScale) {
     Transform* door = NewTransform();
     door->set_localScale(Vector3(1, 1, 1));
     int done = 0;
-    DOScale(door, Vector3(1.2f, 1.2f, 1.2f), 0.1f).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
+    TweenScale(door, Vector3(1.2f, 1.2f, 1.2f), 0.1f).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
     StepFrames(6, kDt);
     EXPECT_EQ(door->localScale(), Vector3(1.2f, 1.2f, 1.2f));
     StepFrames(3, kDt);
@@ -315,12 +315,12 @@ TEST_F(TweenTest, YoyoLightShakeRunsBackwardsThenKillCallbackFadesOut) {
     auto* b = GameObject::Create("B")->AddComponent<Lamp>();
     a->i = b->i = 1;
     int killed = 0;
-    Sequence s = DOTween::Sequence();
-    for (Lamp* l : {a, b}) s.Append(DOIntensity(l, 3, 0.2f)).Append(DOIntensity(l, 1, 0.2f));
-    s.SetLoops(2, LoopType::Yoyo).SetRecyclable(true).OnKill([&] {
+    Sequence s = Tweens::Sequence();
+    for (Lamp* l : {a, b}) s.Append(TweenIntensity(l, 3, 0.2f)).Append(TweenIntensity(l, 1, 0.2f));
+    s.SetLoops(2, LoopType::Yoyo).OnKill([&] {
         ++killed;
-        DOIntensity(a, 0, 0.2f);
-        DOIntensity(b, 0, 0.2f);
+        TweenIntensity(a, 0, 0.2f);
+        TweenIntensity(b, 0, 0.2f);
     });
     StepFrames(12, kDt);
     EXPECT_NEAR(a->i, 3, 1e-4f);
@@ -338,8 +338,8 @@ TEST_F(TweenTest, YoyoLightShakeRunsBackwardsThenKillCallbackFadesOut) {
 TEST_F(TweenTest, EndlessSequenceCannotBeCompletedButCanBeKilled) {
     Transform* t = NewTransform();
     int done = 0;
-    Sequence s = DOTween::Sequence();
-    s.Append(DOLocalRotate(t, Vector3(360, 0, 0), 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear))
+    Sequence s = Tweens::Sequence();
+    s.Append(TweenLocalRotate(t, Vector3(360, 0, 0), 1.0f, RotateMode::FastBeyond360).SetEase(Ease::Linear))
         .SetLoops(-1, LoopType::Restart)
         .OnComplete([&] { ++done; });
     StepFrames(150, kDt);
@@ -357,7 +357,7 @@ TEST_F(TweenTest, EndlessSequenceCannotBeCompletedButCanBeKilled) {
 TEST_F(TweenTest, KillWithoutCompletingRunsNoCompletionCallback) {
     Transform* t = NewTransform();
     int done = 0, killed = 0;
-    Tween tw = DOMoveX(t, 1, 1.0f).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
+    Tween tw = TweenMoveX(t, 1, 1.0f).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
     StepFrames(10, kDt);
     float x = t->position().x;
     tw.Kill();
@@ -377,7 +377,7 @@ TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsTheCallbackOnce) {
         SCOPED_TRACE(c.name);
         Transform* t = NewTransform();
         int done = 0, killed = 0;
-        Tween tw = DOMoveX(t, 1, 1.0f).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
+        Tween tw = TweenMoveX(t, 1, 1.0f).OnComplete([&] { ++done; }).OnKill([&] { ++killed; });
         StepFrames(10, kDt);
         if (c.viaKill) tw.Kill(true);
         else tw.Complete();
@@ -395,8 +395,8 @@ TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsTheCallbackOnce) {
 TEST_F(TweenTest, CompletingASequenceBeforeItStartsRunsItsCallbackAndPlacesMembersAtTheirEnds) {
     auto* m = GameObject::Create("M")->AddComponent<Tinted>();
     int done = 0;
-    Sequence s = DOTween::Sequence();
-    s.Append(DOColor(m, Color::red(), 0.5f)).Append(DOColor(m, Color::blue(), 0.5f)).OnComplete([&] { ++done; });
+    Sequence s = Tweens::Sequence();
+    s.Append(TweenColor(m, Color::red(), 0.5f)).Append(TweenColor(m, Color::blue(), 0.5f)).OnComplete([&] { ++done; });
     s.Complete();
     EXPECT_EQ(m->c, Color::blue());
     EXPECT_EQ(done, 1);
@@ -405,7 +405,7 @@ TEST_F(TweenTest, CompletingASequenceBeforeItStartsRunsItsCallbackAndPlacesMembe
 TEST_F(TweenTest, BackwardsPlayReachesTheStartAndFiresRewind) {
     Transform* pivot = NewTransform();
     int rewound = 0, done = 0;
-    Tween tw = DORotateQuaternion(pivot, Quaternion::AngleAxis(90, Vector3::forward()), 1.0f)
+    Tween tw = TweenRotateQuaternion(pivot, Quaternion::AngleAxis(90, Vector3::forward()), 1.0f)
                    .SetEase(Ease::InCirc)
                    .OnComplete([&] { ++done; })
                    .OnRewind([&] { ++rewound; });
@@ -429,7 +429,7 @@ TEST_F(TweenTest, BackwardsPlayReachesTheStartAndFiresRewind) {
 TEST_F(TweenTest, RewindRestartAndGoto) {
     Transform* t = NewTransform();
     int rewound = 0, done = 0;
-    Tween tw = DOMoveX(t, 2, 1.0f).SetEase(Ease::Linear).SetAutoKill(false).OnRewind([&] { ++rewound; }).OnComplete([&] { ++done; });
+    Tween tw = TweenMoveX(t, 2, 1.0f).SetEase(Ease::Linear).SetAutoKill(false).OnRewind([&] { ++rewound; }).OnComplete([&] { ++done; });
     StepFrames(30, kDt);
     tw.Rewind();
     EXPECT_EQ(t->position().x, 0.0f);
@@ -449,12 +449,12 @@ TEST_F(TweenTest, RewindRestartAndGoto) {
 TEST_F(TweenTest, KillByTargetStopsEveryTweenOnIt) {
     Transform* ring = NewTransform();
     Transform* other = NewTransform();
-    DOScale(ring, 2, 1);
-    DOMoveX(ring, 2, 1);
-    Tween keep = DOMoveX(other, 2, 1);
-    EXPECT_TRUE(DOTween::IsTweening(ring));
-    EXPECT_EQ(DOTween::Kill(ring), 2);
-    EXPECT_FALSE(DOTween::IsTweening(ring));
+    TweenScale(ring, 2, 1);
+    TweenMoveX(ring, 2, 1);
+    Tween keep = TweenMoveX(other, 2, 1);
+    EXPECT_TRUE(Tweens::IsTweening(ring));
+    EXPECT_EQ(Tweens::Kill(ring), 2);
+    EXPECT_FALSE(Tweens::IsTweening(ring));
     EXPECT_TRUE(keep.IsPlaying());
 }
 
@@ -464,11 +464,11 @@ TEST_F(TweenTest, TweenOnDestroyedTargetEndsQuietly) {
     GameObject* g = GameObject::Create("G");
     auto* tint = g->AddComponent<Tinted>();
     int calls = 0;
-    Tween move = DOMoveX(g->transform(), 1, 1).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
-    Tween fade = DOFade(tint, 0, 1).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
-    Sequence seq = DOTween::Sequence();
-    seq.Append(DOScale(g->transform(), 2, 1)).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
-    Tween linked = DOVirtual::DelayedCall(0.5f, [&] { ++calls; }).SetLink(tint);
+    Tween move = TweenMoveX(g->transform(), 1, 1).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    Tween fade = TweenFade(tint, 0, 1).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    Sequence seq = Tweens::Sequence();
+    seq.Append(TweenScale(g->transform(), 2, 1)).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    Tween linked = Tweens::DelayedCall(0.5f, [&] { ++calls; }).SetTarget(tint);
     StepFrames(10, kDt);
     engine::Destroy(g);
     StepFrames(100, kDt);
@@ -476,14 +476,14 @@ TEST_F(TweenTest, TweenOnDestroyedTargetEndsQuietly) {
     for (Tween t : {move, fade, Tween(seq), linked}) {
         EXPECT_FALSE(t.IsActive());
     }
-    EXPECT_EQ(DOTween::TotalActiveTweens(), 0);
+    EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
 }
 
 TEST_F(TweenTest, TweensGoOnForInactiveTargets) {
     GameObject* g = GameObject::Create("G");
     g->SetActive(false);
     int done = 0;
-    DOMoveX(g->transform(), 1, 0.5f).OnComplete([&] { ++done; });
+    TweenMoveX(g->transform(), 1, 0.5f).OnComplete([&] { ++done; });
     StepFrames(30, kDt);
     EXPECT_EQ(done, 1);
     EXPECT_EQ(g->transform()->position().x, 1.0f);
@@ -491,10 +491,10 @@ TEST_F(TweenTest, TweensGoOnForInactiveTargets) {
 
 TEST_F(TweenTest, DeadHandlesStayHarmlessWhenTheirSlotsAreReused) {
     float a = 0, b = 0;
-    Tween first = DOTween::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 0.1f);
+    Tween first = Tweens::To([&] { return a; }, [&](float v) { a = v; }, 1.0f, 0.1f);
     StepFrames(10, kDt);
     EXPECT_FALSE(first.IsActive());
-    Tween second = DOTween::To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f);
+    Tween second = Tweens::To([&] { return b; }, [&](float v) { b = v; }, 1.0f, 1.0f);
     first.Kill();
     first.Complete();
     first.Pause();
@@ -520,7 +520,7 @@ TEST_F(TweenTest, PathThrough101PointsArrivesOnTimeAtConstantSpeedFacingAlongThe
     const Vector3 a(0, 0, 0), c(0, 2, 10), b(10, 4, 10);
     auto pts = Curve101(a, c, b);
     int arrived = 0;
-    DOPath(runner, pts, 2.0f, PathType::CatmullRom, PathMode::Full3D, 10)
+    TweenAlongPath(runner, pts, 2.0f, PathType::CatmullRom, PathMode::Full3D, 10)
         .SetLookAt(0)
         .SetEase(Ease::Linear)
         .OnComplete([&] { ++arrived; });
@@ -547,7 +547,7 @@ TEST_F(TweenTest, PathThrough101PointsArrivesOnTimeAtConstantSpeedFacingAlongThe
 TEST_F(TweenTest, LinearPathAndSpeedBasedDuration) {
     Transform* t = NewTransform();
     int done = 0;
-    DOPath(t, {Vector3(3, 0, 0), Vector3(3, 0, 3)}, 6.0f, PathType::Linear).SetSpeedBased().SetEase(Ease::Linear).OnComplete([&] { ++done; });
+    TweenAlongPath(t, {Vector3(3, 0, 0), Vector3(3, 0, 3)}, 6.0f, PathType::Linear).SetSpeedBased().SetEase(Ease::Linear).OnComplete([&] { ++done; });
     StepFrames(30, kDt);  // 3 units at 6 per second
     EXPECT_EQ(t->position(), Vector3(3, 0, 0));
     StepFrames(29, kDt);
