@@ -1,0 +1,5 @@
+#include "combat/RegisterCombatTypes.h"
+
+void RegisterCombatTypes(engine::TypeRegistry& r) {
+    (void)r;
+}

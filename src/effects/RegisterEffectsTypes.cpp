@@ -1,0 +1,5 @@
+#include "effects/RegisterEffectsTypes.h"
+
+void RegisterEffectsTypes(engine::TypeRegistry& r) {
+    (void)r;
+}

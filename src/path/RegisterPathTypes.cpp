@@ -1,0 +1,5 @@
+#include "path/RegisterPathTypes.h"
+
+void RegisterPathTypes(engine::TypeRegistry& r) {
+    (void)r;
+}

@@ -1,0 +1,5 @@
+#include "puzzle/RegisterPuzzleTypes.h"
+
+void RegisterPuzzleTypes(engine::TypeRegistry& r) {
+    (void)r;
+}
