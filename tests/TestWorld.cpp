@@ -26,6 +26,14 @@ void TestWorld::SetUp() {
     log = std::make_shared<engine::CaptureSink>();
     engine::Debug::SetConsoleEnabled(false);
     engine::Debug::AddSink(log);
+    ReopenWorld();
+}
+
+void TestWorld::ReopenWorld() {
+    if (world) {
+        world->DestroyAll();
+        world.reset();
+    }
     engine::WorldOptions o;
     o.saveFolder = saveDir;
     o.dataRoot = SourceDir() + "/data";

@@ -22,6 +22,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A new run over the same save folder: the old world and its settings store are closed first.
+    void ReopenWorld();
     // Steps `n` frames of `dt` seconds.
     void StepFrames(int n, float dt = 1.0f / 60.0f);
     // Steps 60 Hz frames until `s` more seconds of unscaled time have passed.

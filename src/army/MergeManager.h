@@ -1,6 +1,7 @@
 // Recipe store: a materials item list text ("[A],[B]") maps to a results item list text.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ public:
     void AddStringDataIntoDict(const std::string& itemStr, const std::string& resultStr);
     std::string ExchangeItem(const std::string& itemStr) const;
     std::vector<std::string> ExchangeItem(std::vector<std::string> itemArr) const;
+    // A brace list of items ({"Item2", "Item1"}) is an array of items, not the characters of one text.
+    std::vector<std::string> ExchangeItem(std::initializer_list<std::string> items) const {
+        return ExchangeItem(std::vector<std::string>(items));
+    }
     static bool IsRecipeContainsAllItem(const std::string& recipeKey, const std::vector<std::string>& itemArr);
     // Every recipe whose key holds all comma-separated pieces of `itemStr`; none for an empty text.
     std::unique_ptr<std::map<std::string, std::string>> SearchAllRelationRecipe(const std::string& itemStr) const;

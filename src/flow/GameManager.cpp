@@ -36,16 +36,18 @@ int GameManager::ValidLevel(int index) const {
     return 0;
 }
 
-void GameManager::LoadLevel(int index) {
+GameObject* GameManager::MakeLevel(int index) {
     if (!sceneSheet || sceneSheet->Table.empty()) {
         Debug::LogError("GameManager: the level table has no rows");
-        return;
+        return nullptr;
     }
     GameObject* level = Instantiate(sceneSheet->Table[(size_t)index].prefeb, sceneRoot.get());
-    if (!level) {
-        Debug::LogError("GameManager: level row " + std::to_string(index) + " could not be made");
-        return;
-    }
+    if (!level) Debug::LogError("GameManager: level row " + std::to_string(index) + " could not be made");
+    return level;
+}
+
+void GameManager::EnterLevel(GameObject* level, int index) {
+    if (!level) return;
     auto* scene = level->GetComponent<Scene::BaseScene>();
     if (!scene) {
         Debug::LogError("GameManager: level row " + std::to_string(index) + " has no scene root component");
@@ -54,28 +56,31 @@ void GameManager::LoadLevel(int index) {
     sceneMgr->LoadScene(scene->SceneKey(), scene, true);
 }
 
+void GameManager::LoadLevel(int index) { EnterLevel(MakeLevel(index), index); }
+
 void GameManager::GameManagerInitData() {
     isFirstGame = !PlayerPrefs::HasKey(SaveKey::IsFirstLoad);
-    // Mark the first launch, so the gold stored from now on is restored at the next one.
-    if (isFirstGame) PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
+    // Mark the first launch, so the gold stored from now on is restored at the next one; the
+    // start gold is stored with the mark, or a first session that never updates gold would
+    // come back with none.
+    if (isFirstGame) {
+        PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
+        PlayerPrefs::SetInt(SaveKey::CurrentGold, gold);
+    }
     panelMgr = &Manager::PanelManager::Instance();
     sceneMgr = &Manager::SceneManager::Instance();
     curLevel = PlayerPrefs::HasKey(SaveKey::CurrentLevel) ? PlayerPrefs::GetInt(SaveKey::CurrentLevel) : 0;
     curLevel = ValidLevel(curLevel);
 
     // The level's objects exist before any panel.
-    GameObject* level = nullptr;
-    if (sceneSheet && !sceneSheet->Table.empty())
-        level = Instantiate(sceneSheet->Table[(size_t)curLevel].prefeb, sceneRoot.get());
-    if (!level) Debug::LogError("GameManager: level row " + std::to_string(curLevel) + " could not be made");
+    GameObject* level = MakeLevel(curLevel);
 
     const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(PanelName::MainMenu) : nullptr;
     GameObject* startPanel = row ? Instantiate(row->prefeb, UIRoot.get()) : nullptr;
     if (startPanel) panelMgr->LoadPanel(PanelName::MainMenu, startPanel, false);
     else Debug::LogError("GameManager: the panel table has no usable MainMenu row");
 
-    if (level)
-        if (auto* scene = level->GetComponent<Scene::BaseScene>()) sceneMgr->LoadScene(scene->SceneKey(), scene, true);
+    EnterLevel(level, curLevel);
 
     if (!isFirstGame) {
         gold = PlayerPrefs::HasKey(SaveKey::CurrentGold) ? PlayerPrefs::GetInt(SaveKey::CurrentGold) : 0;

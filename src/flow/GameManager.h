@@ -64,6 +64,9 @@ private:
     int ValidLevel(int index) const;
     // Instantiates the level row and loads it on the scene stack in single mode.
     void LoadLevel(int index);
+    // The two halves of LoadLevel: at launch the start panel is made between them.
+    engine::GameObject* MakeLevel(int index);
+    void EnterLevel(engine::GameObject* level, int index);
     // Closes the top panel unless it is the start panel.
     void PopUnlessStartPanel();
     // Back to waiting for the first tap: shared by the next level and a restart.

@@ -30,8 +30,9 @@ void AdvertisementManager::SimulatedRewardedVideo(const std::string& key) {
 }
 
 engine::Task AdvertisementManager::TaskCounter(float time, std::string key) {
-    // Whole milliseconds, rounded up, so 2.5 s counts 2.5, 1.5, 0.5.
-    long long remaining = (long long)std::ceil((double)time * 1000.0);
+    // Whole milliseconds, rounded up, so 2.5 s counts 2.5, 1.5, 0.5. The product stays a float: widened
+    // first, 0.3f is 0.30000001 and would count 301 ms.
+    long long remaining = (long long)std::ceil(time * 1000.0f);
     // Each wait ends a whole step after the previous one was due, not after it resumed, so frame
     // granularity does not add up over the countdown.
     double due = engine::World::Current()->unscaledTime();

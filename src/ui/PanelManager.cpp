@@ -52,7 +52,10 @@ void PanelManager::PopoutPanel() {
     MyLogger::Log("TK==>Panel Stack Popout " + NameOfTop(panels));
     GameObject* top = panels.back().get();
     panels.pop_back();
-    top->SetActive(false);
+    // Only a closed panel is deactivated: one pushed twice is still open below.
+    bool stillOpen = false;
+    for (const auto& p : panels) stillOpen |= p.get() == top;
+    if (!stillOpen) top->SetActive(false);
     ShowCurrentPage();
 }
 

@@ -76,6 +76,7 @@ TEST(ItemListText, UnwrappingIsGreedyAcrossItems) {
 TEST_F(MergeManagerTest, StartsWithTheSampleRecipe) {
     EXPECT_EQ(store().mergeDict, (std::map<std::string, std::string>{{"[Item1],[Item2]", "[Item1],[Item2],[Item3]"}}));
     EXPECT_EQ(store().ExchangeItem(Strings{"Item2", "Item1"}), (Strings{"Item1],[Item2],[Item3"}));
+    EXPECT_EQ(store().ExchangeItem({"Item2", "Item1"}), (Strings{"Item1],[Item2],[Item3"})) << "a brace list is an item array";
     EXPECT_EQ(store().ExchangeItem("[Item2],[Item1]"), "[Item1],[Item2],[Item3]");
 }
 

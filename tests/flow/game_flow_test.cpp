@@ -49,7 +49,7 @@ protected:
     }
 
     // Builds the start scene in code: a manager with `levels` level rows and the four panels.
-    GameManager* Launch(int levels = 3, int startGold = 0) {
+    GameManager* Launch(int levels = 3, int startGold = 0, const std::string& levelComponents = R"([{"component": "OriginScene"}])") {
         auto ui = GameObject::Create("UIRoot");
         auto scene = GameObject::Create("SceneRoot");
         auto panels = std::make_shared<Data::PanelData>();
@@ -72,7 +72,7 @@ protected:
         levelsSheet->Table.clear();
         for (int i = 0; i < levels; ++i)
             levelsSheet->Table.push_back(
-                {"", true, MakeTemplate(R"({"name": "Level)" + std::to_string(i) + R"(", "components": [{"component": "OriginScene"}]})")});
+                {"", true, MakeTemplate(R"({"name": "Level)" + std::to_string(i) + R"(", "components": )" + levelComponents + "}")});
         GameObject* go = GameObject::CreateUnderConstruction("GameManager", nullptr);
         auto* gm = go->AddComponent<GameManager>();
         gm->UIRoot = ui->transform();
@@ -114,6 +114,22 @@ TEST_F(GameFlowTest, FirstLaunchOnEmptyStoreLoadsRowZeroAndMarksTheLaunch) {
     EXPECT_TRUE(PlayerPrefs::HasKey(SaveKey::IsFirstLoad));
     EXPECT_TRUE(Logged("Load Scene Success Level0(Clone)"));
     EXPECT_TRUE(Logged("TK==>Panel Stack Push StartPanel(Clone)"));
+}
+
+TEST_F(GameFlowTest, StartGoldOfAFirstSessionWithoutGoldUpdatesComesBack) {
+    Launch(3, 40);
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold, -1), 40) << "stored with the first-launch mark";
+    ReopenWorld();
+    GameManager* gm = Launch(3, 0);
+    EXPECT_FALSE(gm->isFirstGame);
+    EXPECT_EQ(gm->gold, 40);
+    EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "40");
+}
+
+TEST_F(GameFlowTest, LevelRootWithoutSceneComponentAtLaunchIsAnError) {
+    Launch(2, 0, "[]");
+    EXPECT_TRUE(LoggedAt(LogType::Error, "level row 0 has no scene root component"));
+    EXPECT_NE(MainMenuPanel::Instance(), nullptr) << "the start panel is still made";
 }
 
 TEST_F(GameFlowTest, StoredLevelAndGoldAreLoadedAtStart) {
@@ -285,8 +301,11 @@ TEST_F(PanelStackTest, PushPopAndPopupRules) {
     EXPECT_EQ(pm.panels.size(), 4u);
     pm.PopoutPanel();
     EXPECT_EQ(pm.CurrentPanel(), c);
-    EXPECT_FALSE(c->activeSelf()) << "the same object was popped";
+    EXPECT_TRUE(c->activeSelf()) << "the panel still stands on the stack, so it stays open";
+    EXPECT_EQ(Alpha(c), 1.0f);
+    EXPECT_TRUE(c->GetComponent<CanvasGroup>()->interactable);
     pm.PopoutPanel();
+    EXPECT_FALSE(c->activeSelf()) << "its last entry closes it";
     pm.PopoutPanel();
     EXPECT_EQ(Alpha(a), 1.0f);
     EXPECT_TRUE(a->GetComponent<CanvasGroup>()->interactable);

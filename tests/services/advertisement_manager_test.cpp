@@ -39,6 +39,8 @@ TEST_F(AdvertisementManagerTest, CountdownLogsSecondsLeftAndSettlesAtTheEnd) {
         {5.0f, {"5", "4", "3", "2", "1"}},
         {2.5f, {"2.5", "1.5", "0.5"}},
         {0.25f, {"0.25"}},
+        {0.3f, {"0.3"}},
+        {2.3f, {"2.3", "1.3", "0.3"}},
         {1.0f, {"1"}},
     };
     for (const auto& c : cases) {
@@ -66,6 +68,16 @@ TEST_F(AdvertisementManagerTest, LinesComeOneSecondApart) {
     EXPECT_EQ(Countdown().size(), 5u);
     EXPECT_FALSE(Logged("Pass Advertisement Testing"));
     StepSeconds(0.04);
+    EXPECT_TRUE(Logged("Pass Advertisement Testing"));
+}
+
+TEST_F(AdvertisementManagerTest, ShortVideoSettlesOnItsOwnDelay) {
+    ads().set_defaultAdvDelay(0.3f);
+    ads().ShowRewardedVideo(AdvertisementManager::test_key);
+    StepFrames(299, 0.001f);
+    StepFrames(1, 0.0005f);  // 0.2995 s
+    EXPECT_FALSE(Logged("Pass Advertisement Testing"));
+    StepFrames(1, 0.001f);  // 0.3005 s: a 301 ms count would still be waiting
     EXPECT_TRUE(Logged("Pass Advertisement Testing"));
 }
 
