@@ -1,5 +1,8 @@
 #include "flow/GameManager.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "flow/SaveKey.h"
 #include "kit/LoggerSTD/MyLogger.h"
 #include "platform/core/Debug.h"
@@ -108,7 +111,9 @@ void GameManager::GameManagerLoadPanel(PanelName name) {
 }
 
 void GameManager::GameMangerGoldUpdate(int value) {
-    gold += value;
+    // Saturates at the int limits: a wrapped total would be stored as a negative fortune.
+    long long sum = (long long)gold + value;
+    gold = (int)std::clamp<long long>(sum, INT_MIN, INT_MAX);
     for (auto& counter : goldText)
         if (auto* c = counter.get()) c->UpdateGoldText(gold);
     PlayerPrefs::SetInt(SaveKey::CurrentGold, gold);

@@ -1,4 +1,5 @@
 // The level cycle: launch, tap, settle, next level, retry, gold; and the two stacks under it.
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -144,6 +145,15 @@ TEST_F(GameFlowTest, StoredLevelAndGoldAreLoadedAtStart) {
     EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "250");
 }
 
+TEST_F(GameFlowTest, WrongTypedStoredGoldIsReportedAndRewritten) {
+    PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
+    PlayerPrefs::SetString(SaveKey::CurrentGold, "250");
+    GameManager* gm = Launch(3, 7);
+    EXPECT_TRUE(LoggedAt(LogType::Error, "settings: key \"CurrentGold\" holds a string, not an int; read as absent"));
+    EXPECT_EQ(gm->gold, 0) << "an absent stored gold reads as 0";
+    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold, -1), 0) << "and is stored back as an int";
+}
+
 TEST_F(GameFlowTest, StoredLevelOutsideTheTableLoadsRowZeroWithWarning) {
     PlayerPrefs::SetInt(SaveKey::CurrentLevel, 7);
     GameManager* gm = Launch(3);
@@ -249,6 +259,23 @@ TEST_F(GameFlowTest, ZeroGoldUpdateStillStoresGold) {
     PlayerPrefs::DeleteKey(SaveKey::CurrentGold);
     gm->GameMangerGoldUpdate(0);
     EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold, -1), 15);
+}
+
+TEST_F(GameFlowTest, GoldSaturatesAtTheIntLimits) {
+    GameManager* gm = Launch(1);
+    const struct { int start, add, want; } cases[] = {
+        {INT_MAX - 50, 100, INT_MAX},
+        {INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN + 5, -10, INT_MIN},
+        {INT_MAX, -1, INT_MAX - 1},
+        {40, 100, 140},
+    };
+    for (const auto& c : cases) {
+        gm->gold = c.start;
+        gm->GameMangerGoldUpdate(c.add);
+        EXPECT_EQ(gm->gold, c.want) << c.start << " + " << c.add;
+        EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold), c.want);
+    }
 }
 
 TEST_F(GameFlowTest, InstanceIsNoneAfterManagerDestroyed) {

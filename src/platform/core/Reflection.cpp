@@ -1,5 +1,7 @@
 #include "platform/core/Reflection.h"
 
+#include <climits>
+
 #include <cmath>
 
 #include "platform/core/Debug.h"
@@ -74,6 +76,24 @@ std::string EnumInfo::NameOf(long long v) const {
     return std::to_string(v);
 }
 
+bool EnumInfo::HasValue(const Json& j, long long& out) const {
+    if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<unsigned long long>() > (unsigned long long)LLONG_MAX))
+        return false;
+    const long long n = j.get<long long>();
+    for (auto& m : members)
+        if (m.second == n) {
+            out = n;
+            return true;
+        }
+    return false;
+}
+
+std::string EnumInfo::MemberList() const {
+    std::string out;
+    for (auto& [n, v] : members) out += (out.empty() ? "" : ", ") + n + " = " + std::to_string(v);
+    return out;
+}
+
 // ---- TypeRegistry -----------------------------------------------------------------------------
 
 TypeRegistry& TypeRegistry::Get() {
@@ -135,9 +155,17 @@ static bool ReadFloats(const Json& j, float* out, size_t n) {
         return &t;                                                                           \
     }
 
+// An integer outside int's range is rejected, not wrapped (4294967396 is not 100).
 static bool FromInt(int& v, const Json& j) {
-    if (!j.is_number_integer()) return false;
-    v = j.get<int>();
+    if (j.is_number_unsigned()) {
+        if (j.get<unsigned long long>() > (unsigned long long)INT_MAX) return false;
+    } else if (j.is_number_integer()) {
+        long long n = j.get<long long>();
+        if (n < INT_MIN || n > INT_MAX) return false;
+    } else {
+        return false;
+    }
+    v = (int)j.get<long long>();
     return true;
 }
 static Json ToInt(const int& v) { return v; }
@@ -198,7 +226,20 @@ static bool FromColor(Color& v, const Json& j) {
 }
 static Json ToColor(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
 
-SIMPLE(int, Int, "an integer")
+// Ints say which way a value was wrong: not a whole number, or one beyond the int range.
+struct IntValueType : SimpleValueType<int> {
+    IntValueType() : SimpleValueType<int>("int", ValueKind::Int, &FromInt, &ToInt, "an integer") {}
+    bool FromJson(void* dst, const Json& j, LoadContext& ctx) const override {
+        if (FromInt(*static_cast<int*>(dst), j)) return true;
+        if (j.is_number_integer())
+            return ctx.Fail("an integer from -2147483648 to 2147483647 (" + j.dump() + " is out of range)");
+        return ctx.Fail("an integer");
+    }
+};
+const ValueType* ValueTraits<int>::Get() {
+    static IntValueType t;
+    return &t;
+}
 SIMPLE(float, Float, "a number")
 SIMPLE(bool, Bool, "true or false")
 SIMPLE(std::string, String, "a text")
@@ -290,7 +331,11 @@ struct BindableEventValueType : ValueType {
                 const Json& a = c["argument"];
                 pc.hasArgument = true;
                 if (a.is_boolean()) pc.argument = a.get<bool>();
-                else if (a.is_number_integer()) pc.argument = a.get<int>();
+                else if (a.is_number_integer()) {
+                    int n = 0;
+                    if (FromInt(n, a)) pc.argument = n;
+                    else ok = ctx.Fail("an integer argument from -2147483648 to 2147483647");
+                }
                 else if (a.is_number()) pc.argument = a.get<float>();
                 else if (a.is_string()) pc.argument = a.get<std::string>();
                 else ok = ctx.Fail("an argument that is a number, a text or true/false");

@@ -92,6 +92,10 @@ struct EnumInfo {
     std::vector<std::pair<std::string, long long>> members;
     bool Parse(const std::string& text, long long& out) const;
     std::string NameOf(long long v) const;
+    // Whether the JSON integer `j` is the value of a member; `out` gets it.
+    bool HasValue(const Json& j, long long& out) const;
+    // "Default = -1, MainMenu = 0, ..." for messages.
+    std::string MemberList() const;
 };
 
 struct TypeInfo {
@@ -196,19 +200,17 @@ struct EnumValueType : ValueType {
     }
     bool FromJson(void* dst, const Json& j, LoadContext& ctx) const override {
         const EnumInfo* info = TypeRegistry::Get().FindEnum(typeid(E));
-        if (j.is_number_integer()) {
-            *static_cast<E*>(dst) = static_cast<E>(j.get<long long>());
+        long long v = 0;
+        // An integer must be the value of a member: a panel name of 99 is no panel.
+        if (j.is_number_integer() && info && info->HasValue(j, v)) {
+            *static_cast<E*>(dst) = static_cast<E>(v);
             return true;
         }
-        long long v = 0;
         if (j.is_string() && info && info->Parse(j.get<std::string>(), v)) {
             *static_cast<E*>(dst) = static_cast<E>(v);
             return true;
         }
-        std::string names;
-        if (info)
-            for (auto& m : info->members) names += (names.empty() ? "" : ", ") + m.first;
-        return ctx.Fail("a member of " + (info ? info->name : std::string("an enumeration")) + " (" + names + ")");
+        return ctx.Fail("a member of " + (info ? info->name + " (" + info->MemberList() + ")" : std::string("an enumeration")));
     }
     void Copy(void* dst, const void* src, const CloneContext&) const override {
         *static_cast<E*>(dst) = *static_cast<const E*>(src);

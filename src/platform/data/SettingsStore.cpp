@@ -300,24 +300,37 @@ void SettingsStore::Load() {
     Debug::LogError(loadReport_);
 }
 
-int SettingsStore::GetInt(const std::string& key, int def) const {
+namespace {
+const char* TypeName(const SettingsStore::Value& v) {
+    return std::holds_alternative<int>(v) ? "an int" : std::holds_alternative<float>(v) ? "a float" : "a string";
+}
+}  // namespace
+
+template <class T>
+const T* SettingsStore::Typed(const std::string& key, const char* wanted) const {
     auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const int* v = std::get_if<int>(&it->second);
+    if (it == values_.end()) return nullptr;
+    if (const T* v = std::get_if<T>(&it->second)) return v;
+    // A value of another type reads as absent, so the caller's default applies and its next store
+    // writes a good value; said once per key.
+    if (wrongTypeReported_.insert(key).second)
+        Debug::LogError("settings: key " + Quote(key) + " holds " + TypeName(it->second) + ", not " + wanted +
+                        "; read as absent");
+    return nullptr;
+}
+
+int SettingsStore::GetInt(const std::string& key, int def) const {
+    const int* v = Typed<int>(key, "an int");
     return v ? *v : def;
 }
 
 float SettingsStore::GetFloat(const std::string& key, float def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const float* v = std::get_if<float>(&it->second);
+    const float* v = Typed<float>(key, "a float");
     return v ? *v : def;
 }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& def) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return def;
-    const std::string* v = std::get_if<std::string>(&it->second);
+    const std::string* v = Typed<std::string>(key, "a string");
     return v ? *v : def;
 }
 

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -61,7 +62,7 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
-    // A key has one type; reading it as another type gives the default.
+    // A key has one type; reading it as another type gives the default (reported once per key).
     int GetInt(const std::string& key, int def = 0) const;
     float GetFloat(const std::string& key, float def = 0.0f) const;
     std::string GetString(const std::string& key, const std::string& def = "") const;
@@ -93,6 +94,8 @@ public:
     std::string PreviousPath() const;
 
 private:
+    template <class T>
+    const T* Typed(const std::string& key, const char* wanted) const;
     void Load();
     void Hand();
     void WriterLoop();
@@ -103,6 +106,7 @@ private:
     std::string loadReport_;
     Values values_;
     bool changed_ = false;
+    mutable std::set<std::string> wrongTypeReported_;
 
     // Shared with the writer thread, guarded by mutex_.
     std::mutex mutex_;

@@ -186,7 +186,10 @@ TEST_F(SettingsStoreTest, KeyHasOneTypeAndOtherTypesReadAsDefault) {
     EXPECT_EQ(s.GetFloat("absent"), 0.0f);
     EXPECT_EQ(s.GetString("absent"), "");
     EXPECT_FALSE(s.HasKey("absent"));
-    EXPECT_TRUE(log->lines.empty());
+    // Each wrong-typed key is reported once, with its key and both types.
+    ASSERT_EQ(log->lines.size(), 1u);
+    EXPECT_EQ(log->lines[0].type, engine::LogType::Error);
+    EXPECT_EQ(log->lines[0].message, "settings: key \"k\" holds an int, not a float; read as absent");
 }
 
 TEST_F(SettingsStoreTest, DeletesArePersisted) {
