@@ -7,6 +7,7 @@
 #include "SDL.h"
 #include "app/Bot.h"
 #include "app/GameBot.h"
+#include "app/LevelCheck.h"
 #include "platform/physics/Physics.h"
 #include "app/Cli.h"
 #include "app/Paths.h"
@@ -167,6 +168,8 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
 const AppOptions* LaunchOptions() { return CurrentOptions(); }
 
 int RunApp(int argc, char** argv) {
+    // Tools that share the game's loader and classes, as subcommands of the one executable.
+    if (argc > 1 && std::string(argv[1]) == "check") return RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc));
     AppOptions o;
     std::string error;
     if (!ParseCommandLine(argc, argv, o, error)) return Fail(kExitUsage, error);

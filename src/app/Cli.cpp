@@ -37,6 +37,8 @@ bool ParseSeconds(const std::string& flag, const std::string& text, double& out,
 
 const char* UsageText() {
     return "Usage: troopline [options]\n"
+           "       troopline check [FILE...]      check level files (see troopline check --help)\n"
+           "       troopline simulate [options]   play levels with the bot (see troopline simulate --help)\n"
            "  --headless         run without a window, 60 simulated frames per second, as fast as possible\n"
            "  --autoplay         let the bot play\n"
            "  --autoplay-plan P  the bot's outcome per level, repeated: w wins, l loses (default w)\n"
@@ -150,6 +152,49 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
     if (!o.screenshot.empty() && o.headless) {
         error = "--screenshot needs a window and cannot be used with --headless";
         return false;
+    }
+    return true;
+}
+
+const char* CheckUsageText() {
+    return "Usage: troopline check [--data-dir DIR] [FILE...]\n"
+           "  Loads each level file through the game's template loader and lists every problem, one line each:\n"
+           "  the file, the object path inside the level, the field, and what is wrong. With no FILE it checks\n"
+           "  the level table (Resources/Data/LevelSceneData.json) and every level it lists. A FILE may be a\n"
+           "  level template or a level table; the templates it names are read from the data folder.\n"
+           "  --data-dir DIR     read the game data from DIR (the folder holding Resources/)\n"
+           "  --help             show this text\n"
+           "  Exit status: 0 no problem, 1 problems found, 2 cannot run (bad command line, no data, no such file).\n";
+}
+
+bool ParseCheckCommandLine(const std::vector<std::string>& args, CheckOptions& o, std::string& error) {
+    o = CheckOptions{};
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
+            if (a == "--data-dir") {
+                if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                    error = "--data-dir needs a folder";
+                    return false;
+                }
+                o.dataDir = args[++i];
+            } else {
+                o.dataDir = a.substr(11);
+            }
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a non-empty value";
+                return false;
+            }
+        } else if (a == "--") {
+            for (++i; i < args.size(); ++i) o.files.push_back(args[i]);
+        } else if (a.rfind("-", 0) == 0) {
+            error = "unknown option " + a + " (see troopline check --help)";
+            return false;
+        } else {
+            o.files.push_back(a);
+        }
     }
     return true;
 }

@@ -40,4 +40,13 @@ bool ParseCommandLine(int argc, char** argv, AppOptions& out, std::string& error
 
 const char* UsageText();
 
+// `troopline check [--data-dir DIR] [FILE...]`.
+struct CheckOptions {
+    std::vector<std::string> files;  // empty: the shipped level table and its levels
+    std::string dataDir;             // empty: the built-in search
+    bool help = false;
+};
+bool ParseCheckCommandLine(const std::vector<std::string>& args, CheckOptions& out, std::string& error);
+const char* CheckUsageText();
+
 }  // namespace app

@@ -1,0 +1,146 @@
+// The level checker: every broken file of the corpus names its one problem (file, object, field); the
+// shipped levels are clean; nothing of a checked level stays in the world.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "TestWorld.h"
+#include "app/LevelCheck.h"
+#include "app/Registration.h"
+#include "app/RunExe.h"
+
+using app::CheckFile;
+using app::CheckProblem;
+using testing_support::SourceDir;
+
+namespace {
+
+std::string Corpus(const std::string& name) { return SourceDir() + "/tests/check/" + name; }
+
+std::string Lines(const std::vector<CheckProblem>& ps) {
+    std::string s;
+    for (auto& p : ps) s += p.Line() + "\n";
+    return s;
+}
+
+class LevelCheck : public testing_support::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        app::RegisterAllTypes();
+    }
+};
+
+struct CorpusCase {
+    const char* file;
+    const char* object;  // the object path the line names
+    const char* field;
+    const char* says;    // a fragment of the message
+    const char* shownFile = nullptr;  // the file the line names, when not the corpus file itself
+};
+
+// One fault per file. Every rule of the checker has its file here.
+const CorpusCase kCorpus[] = {
+    {"unknown_type.json", "CheckLevel/Spinner", "NoSuchSpinner.component", "unknown type \"NoSuchSpinner\""},
+    {"unknown_field.json", "CheckLevel/Light", "Light.intensityy", "unknown field \"intensityy\""},
+    {"dangling_reference.json", "CheckLevel", "OriginScene.camera_scene", "dangling reference"},
+    {"wrong_value_kind.json", "CheckLevel/LevelCamera", "Camera.fieldOfView", "expected a number"},
+    {"missing_unit_template.json", "CheckLevel/Ghost", "instance", "No template Units/NoSuchUnit"},
+    {"truncated_json.json", "", "", "expected valid JSON"},
+    {"soldier_level_out_of_range.json", "CheckLevel/Stray", "LevelUpdater.level", "level is 1 to 3 (got 4)"},
+    {"soldier_without_merge_row.json", "CheckLevel/GiantStray", "LevelUpdater", "no merge row in the level-up table for \"MeleeSoldier 1 Giant\""},
+    {"unit_without_hit_points.json", "CheckLevel/WeakStray", "LevelUpdater.attribute.hp", "above 0 (got 0)"},
+    {"table_missing_template.json", "Table[1] Level2", "prefeb", "No template Levels/NoSuchLevel"},
+    {"table_row_without_template.json", "Table[1] Level2", "prefeb", "names no level template"},
+    {"table_duplicate_scene_key.json", "Table[1] Level1", "sceneKey", "used by an earlier row"},
+};
+
+TEST_F(LevelCheck, EveryCorpusFileReportsItsOneProblemByFileObjectAndField) {
+    for (const CorpusCase& c : kCorpus) {
+        SCOPED_TRACE(c.file);
+        std::vector<CheckProblem> ps = CheckFile(*world, Corpus(c.file));
+        ASSERT_EQ(ps.size(), 1u) << Lines(ps);
+        const CheckProblem& p = ps[0];
+        std::string file = c.shownFile ? c.shownFile : c.file;
+        EXPECT_EQ(std::filesystem::path(p.file).filename().string(), file) << p.Line();
+        EXPECT_EQ(p.object, c.object) << p.Line();
+        EXPECT_EQ(p.field, c.field) << p.Line();
+        EXPECT_NE(p.message.find(c.says), std::string::npos) << p.Line();
+        // A level that failed to load or broke a rule leaves nothing behind.
+        EXPECT_TRUE(world->roots().empty()) << p.Line();
+    }
+}
+
+TEST_F(LevelCheck, TheCorpusCoversEveryFileInItsFolder) {
+    // A broken file added to the folder without an expectation would prove nothing.
+    std::set<std::string> listed{"clean_level.json"};
+    for (const CorpusCase& c : kCorpus) listed.insert(c.file);
+    for (auto& e : std::filesystem::directory_iterator(SourceDir() + "/tests/check")) {
+        if (e.path().extension() != ".json") continue;
+        EXPECT_TRUE(listed.count(e.path().filename().string())) << e.path();
+    }
+}
+
+TEST_F(LevelCheck, CleanFileAndShippedLevelsHaveNoProblem) {
+    EXPECT_EQ(Lines(CheckFile(*world, Corpus("clean_level.json"))), "");
+    EXPECT_EQ(Lines(app::CheckShippedLevels(*world)), "");
+    EXPECT_TRUE(world->roots().empty());
+}
+
+TEST(LoaderErrorLines, JsonPathsBecomeObjectAndField) {
+    // A nested record field inside an override of a nested instance.
+    CheckProblem p = app::ProblemFromLoaderError(
+        Corpus("unit_without_hit_points.json") + ": /children/1/overrides/./LevelUpdater/attribute/hp: expected a number",
+        "x.json");
+    EXPECT_EQ(p.object, "CheckLevel/WeakStray");
+    EXPECT_EQ(p.field, "LevelUpdater.attribute.hp");
+    EXPECT_EQ(p.message, "expected a number (at /children/1/overrides/./LevelUpdater/attribute/hp)");
+    // An error without a JSON path keeps its text and names the fallback file.
+    CheckProblem q = app::ProblemFromLoaderError("Instantiate: the template is null", "level.json");
+    EXPECT_EQ(q.file, "level.json");
+    EXPECT_EQ(q.message, "Instantiate: the template is null");
+}
+
+class CheckCommand : public ::testing::Test {
+protected:
+    void SetUp() override { dir = testing_support::MakeTempDir("troopline-check"); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    testing_support::ProcessResult Run(const std::vector<std::string>& args) {
+        std::vector<std::string> all{"check"};
+        all.insert(all.end(), args.begin(), args.end());
+        return testing_support::RunTroopline(all, testing_support::NoDisplay(), dir);
+    }
+    std::string dir;
+};
+
+TEST_F(CheckCommand, ExitStatusSaysCleanProblemsOrCannotRun) {
+    auto clean = Run({});
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+    EXPECT_NE(clean.out.find("clean"), std::string::npos);
+
+    auto bad = Run({Corpus("clean_level.json"), Corpus("unknown_field.json"), Corpus("dangling_reference.json")});
+    EXPECT_EQ(bad.exitCode, 1) << bad.out << bad.err;
+    EXPECT_NE(bad.out.find("unknown_field.json: CheckLevel/Light: Light.intensityy: "), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("dangling_reference.json: CheckLevel: OriginScene.camera_scene: "), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("2 problems"), std::string::npos) << bad.out;
+
+    for (auto args : std::vector<std::vector<std::string>>{{dir + "/no-such-level.json"}, {"--frobnicate"},
+                                                            {"--data-dir", dir + "/nowhere"}}) {
+        auto r = Run(args);
+        EXPECT_EQ(r.exitCode, 2) << args[0] << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("troopline check: "), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CheckCommand, HelpDescribesTheCommand) {
+    auto r = Run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* s : {"troopline check", "FILE", "--data-dir DIR", "Exit status"})
+        EXPECT_NE(r.out.find(s), std::string::npos) << s;
+}
+
+}  // namespace
