@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -126,35 +127,16 @@ std::string ParseEntry(const json& e, SettingsStore::Value& out) {
     return "";
 }
 
-FileState ReadSettingsFile(const std::string& path) {
+FileState ReadSettingsFile(const std::string& path, const SettingsFileOps& ops) {
     FileState st;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT) return st;
-        st.kind = FileState::Unreadable;
-        st.detail = std::strerror(errno);
-        return st;
-    }
     std::string text;
-    char buf[8192];
-    size_t n;
-    bool tooBig = false;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        text.append(buf, n);
-        if ((long)text.size() > kMaxFileBytes) {
-            tooBig = true;
-            break;
-        }
-    }
-    bool readError = std::ferror(f);
-    int err = errno;
-    std::fclose(f);
-    if (readError) {
+    if (ops.read(path, text, (size_t)kMaxFileBytes) != 0) {
+        if (errno == ENOENT) return st;
+        if (errno == EFBIG) return Corrupt("larger than " + std::to_string(kMaxFileBytes) + " bytes");
         st.kind = FileState::Unreadable;
-        st.detail = std::strerror(err);
+        st.detail = errno == EINVAL ? "not a regular file" : std::strerror(errno);
         return st;
     }
-    if (tooBig) return Corrupt("larger than " + std::to_string(kMaxFileBytes) + " bytes");
     if (text.empty()) return Corrupt("empty file");
 
     json doc;
@@ -223,6 +205,38 @@ bool LinkUnsupported(int err) {
 
 SettingsFileOps SettingsFileOps::Posix() {
     SettingsFileOps ops;
+    ops.kind = [](const std::string& path) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0)
+            // A dangling link or an empty place; other errors show when the file is used.
+            return errno == ENOENT || errno == ENOTDIR ? SettingsFileKind::Missing : SettingsFileKind::Regular;
+        return S_ISREG(st.st_mode) ? SettingsFileKind::Regular : SettingsFileKind::Other;
+    };
+    ops.read = [](const std::string& path, std::string& out, size_t maxBytes) {
+        // Non-blocking, so a FIFO in the file's place cannot hang start-up.
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return -1;
+        auto fail = [fd](int err) {
+            ::close(fd);
+            errno = err;
+            return -1;
+        };
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return fail(errno);
+        if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+        out.clear();
+        char buf[8192];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return fail(errno);
+            if (n == 0) break;
+            out.append(buf, (size_t)n);
+            if (out.size() > maxBytes) return fail(EFBIG);
+        }
+        ::close(fd);
+        return 0;
+    };
     ops.open = [](const std::string& path) { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); };
     ops.write = [](int fd, const char* data, size_t size) { return ::write(fd, data, size); };
     ops.fsync = [](int fd) { return ::fsync(fd); };
@@ -242,9 +256,11 @@ SettingsFileOps SettingsFileOps::Posix() {
     return ops;
 }
 
-SettingsStore::SettingsStore(std::string folder)
+SettingsStore::SettingsStore(std::string folder) : SettingsStore(std::move(folder), SettingsFileOps::Posix()) {}
+
+SettingsStore::SettingsStore(std::string folder, SettingsFileOps ops)
     : folder_(folder.empty() ? std::string(".") : std::move(folder)),
-      ops_(std::make_shared<const SettingsFileOps>(SettingsFileOps::Posix())) {
+      ops_(std::make_shared<const SettingsFileOps>(std::move(ops))) {
     Load();
     writer_ = std::thread([this] { WriterLoop(); });
 }
@@ -261,6 +277,22 @@ SettingsStore::~SettingsStore() {
 }
 
 std::string SettingsStore::CurrentPath() const { return Join(folder_, kCurrentName); }
+
+std::vector<std::string> SettingsStore::OwnPaths() const {
+    return {CurrentPath(), PreviousPath(), Join(folder_, kTmpName), Join(folder_, kPrevTmpName)};
+}
+
+std::string SettingsStore::SetAside(const std::string& path, const SettingsFileOps& ops) const {
+    if (ops.kind(path) != SettingsFileKind::Other) return "";
+    const std::string head = "settings: " + path + " is not a regular file";
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = path + ".set-aside" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (ops.kind(aside) != SettingsFileKind::Missing) continue;
+        if (ops.rename(path, aside) == 0) return head + "; moved it aside to " + aside;
+        return head + " and it could not be moved aside (" + std::strerror(errno) + ")";
+    }
+    return head + " and there is no free name to move it aside to";
+}
 std::string SettingsStore::PreviousPath() const { return Join(folder_, kPreviousName); }
 
 void SettingsStore::Load() {
@@ -272,8 +304,13 @@ void SettingsStore::Load() {
         Debug::LogError(loadReport_);
         return;
     }
+    // Nothing but regular files may stand in the store's places, or loading and saving would block.
+    for (const std::string& p : OwnPaths()) {
+        std::string line = SetAside(p, *ops_);
+        if (!line.empty()) Debug::LogError(line);
+    }
     const std::string cur = CurrentPath(), prev = PreviousPath();
-    FileState c = ReadSettingsFile(cur);
+    FileState c = ReadSettingsFile(cur, *ops_);
     if (c.kind == FileState::Good) {
         values_ = std::move(c.values);
         generation_ = c.generation;
@@ -282,7 +319,7 @@ void SettingsStore::Load() {
     }
     // The current file is not usable; never keep it as the previous generation.
     currentValid_ = false;
-    FileState p = ReadSettingsFile(prev);
+    FileState p = ReadSettingsFile(prev, *ops_);
     if (c.kind == FileState::Missing && p.kind == FileState::Missing) return;  // first launch
     std::string head = "settings: current file " + cur + " " + c.Describe();
     if (p.kind == FileState::Good) {
@@ -413,13 +450,16 @@ void SettingsStore::SetFileOps(SettingsFileOps ops) {
 }
 
 void SettingsStore::FlushWriterLog() {
-    std::vector<std::string> lines;
+    std::vector<std::pair<bool, std::string>> lines;
     {
         std::lock_guard lk(mutex_);
         lines.swap(writerLog_);
         logPending_.store(false, std::memory_order_relaxed);
     }
-    for (const auto& l : lines) Debug::LogError(l);
+    for (const auto& [error, l] : lines) {
+        if (error) Debug::LogError(l);
+        else Debug::LogWarning(l);
+    }
 }
 
 void SettingsStore::WriterLoop() {
@@ -448,16 +488,37 @@ bool SettingsStore::WriteSnapshot(const Values& values, const SettingsFileOps& o
     const unsigned long long generation = generation_ + 1;
     const std::string text = Serialize(values, generation);
 
-    auto fail = [&](const char* step, int err) {
+    auto note = [&](bool error, std::string line) {
         std::lock_guard lk(mutex_);
-        writerLog_.push_back("settings: could not save " + cur + ": " + step + " failed (" + std::strerror(err) + ")");
+        writerLog_.emplace_back(error, std::move(line));
         logPending_.store(true, std::memory_order_relaxed);
+    };
+    auto fail = [&](const char* step, int err) {
+        std::string line = "settings: could not save " + cur + ": " + step + " failed (" + std::strerror(err) + ")";
+        // The same failure save after save (a full disk) is said once, until a save succeeds.
+        if (line != lastFailure_) note(true, line);
+        lastFailure_ = line;
         return false;
     };
     auto failAndDropTmp = [&](const char* step, int err) {
         ops.unlink(tmp);
         return fail(step, err);
     };
+
+    for (const std::string& p : OwnPaths()) {
+        std::string line = SetAside(p, ops);
+        if (!line.empty()) {
+            note(true, line);
+            if (p == cur) currentValid_ = false;
+        }
+    }
+    bool keepCurrent = currentValid_;
+    if (keepCurrent && ops.kind(cur) == SettingsFileKind::Missing) {
+        note(false, "settings: current file " + cur + " has gone; writing it afresh");
+        keepCurrent = currentValid_ = false;
+    }
+    // Without a current file to keep and without a previous one, the new file becomes both.
+    const bool pairUp = !keepCurrent && ops.kind(prev) == SettingsFileKind::Missing;
 
     int fd = ops.open(tmp);
     if (fd < 0) return fail("open", errno);
@@ -480,7 +541,7 @@ bool SettingsStore::WriteSnapshot(const Values& values, const SettingsFileOps& o
 
     // Keep the current generation as the previous one; the current file stays in place.
     bool movedCurrent = false;
-    if (currentValid_) {
+    if (keepCurrent) {
         ops.unlink(prevTmp);  // left over from a crash between link and rename
         if (ops.link(cur, prevTmp) == 0) {
             if (ops.rename(prevTmp, prev) != 0) {
@@ -502,7 +563,13 @@ bool SettingsStore::WriteSnapshot(const Values& values, const SettingsFileOps& o
     }
     generation_ = generation;
     currentValid_ = true;
+    if (pairUp) {
+        // Best effort: without hard links the pair comes with the next save.
+        ops.unlink(prevTmp);
+        if (ops.link(cur, prevTmp) == 0 && ops.rename(prevTmp, prev) != 0) ops.unlink(prevTmp);
+    }
     if (ops.dirfsync(folder_) != 0) return fail("folder fsync", errno);
+    lastFailure_.clear();
     return true;
 }
 

@@ -15,6 +15,12 @@
 // current before. Where hard links are not supported the current file is renamed to the previous one,
 // which leaves a moment with only the previous generation on disk; loading falls back to it.
 //
+// Healing: anything that is not a regular file where one of the four files belongs (a folder, a
+// FIFO...) is renamed aside ("settings.json.set-aside") with an error, at load and before every
+// write, so it never blocks loading or saving. When the current file has gone (deleted while the game
+// runs) the next write says so once and writes it afresh; the previous generation is kept if it is
+// there, else the new file becomes the previous one too, so a pair exists again.
+//
 // All members are for the main thread only (the writer thread shares nothing but the pending snapshot).
 #pragma once
 
@@ -35,9 +41,16 @@
 
 namespace engine {
 
-// The file operations the writer uses; tests replace them to inject faults. Each returns -1 and sets
-// errno on failure, like its POSIX namesake.
+enum class SettingsFileKind { Missing, Regular, Other };
+
+// The file operations the store uses; tests replace them to inject faults or to model a disk that
+// loses power. Each returns -1 and sets errno on failure, like its POSIX namesake.
 struct SettingsFileOps {
+    // What is at `path` (following links); never blocks, whatever the entry is.
+    std::function<SettingsFileKind(const std::string& path)> kind;
+    // Reads a whole regular file into `out` without blocking on other kinds of file: 0, or -1 with
+    // errno (ENOENT when missing, EFBIG beyond `maxBytes`, EINVAL when it is not a regular file).
+    std::function<int(const std::string& path, std::string& out, size_t maxBytes)> read;
     std::function<int(const std::string& path)> open;  // create or truncate for writing; returns a fd
     std::function<ssize_t(int fd, const char* data, size_t size)> write;
     std::function<int(int fd)> fsync;
@@ -58,6 +71,7 @@ public:
     // Loads from folder (created if missing). Current file "settings.json", previous generation
     // "settings.prev.json".
     explicit SettingsStore(std::string folder);
+    SettingsStore(std::string folder, SettingsFileOps ops);
     ~SettingsStore();  // flushes pending snapshot and joins the writer
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -101,6 +115,10 @@ private:
     void WriterLoop();
     bool WriteSnapshot(const Values& values, const SettingsFileOps& ops);
     void FlushWriterLog();
+    // Renames a non-regular entry at `path` out of the way; "" when nothing was there, else the
+    // line to report.
+    std::string SetAside(const std::string& path, const SettingsFileOps& ops) const;
+    std::vector<std::string> OwnPaths() const;
 
     std::string folder_;
     std::string loadReport_;
@@ -118,7 +136,8 @@ private:
     bool writerWaiting_ = false;
     bool stop_ = false;
     bool writeFailed_ = false;
-    std::vector<std::string> writerLog_;  // the log is not thread-safe: the main thread writes these
+    // The log is not thread-safe: the main thread writes these, errors and warnings.
+    std::vector<std::pair<bool, std::string>> writerLog_;
     std::atomic<bool> logPending_{false};
     std::shared_ptr<const SettingsFileOps> ops_;
 
@@ -126,6 +145,7 @@ private:
     Values writing_;
     unsigned long long generation_ = 0;
     bool currentValid_ = false;  // whether settings.json holds a good generation worth keeping
+    std::string lastFailure_;    // a failure repeated save after save is logged once
 
     std::thread writer_;
 };

@@ -328,7 +328,7 @@ struct FaultState {
 
 SettingsFileOps FaultyOps(std::shared_ptr<FaultState> st) {
     SettingsFileOps real = SettingsFileOps::Posix();
-    SettingsFileOps ops;
+    SettingsFileOps ops = real;
     ops.open = [=](const std::string& p) { return st->Fails(Step::Open) ? -1 : real.open(p); };
     ops.write = [=](int fd, const char* d, size_t n) -> ssize_t {
         if (st->plan.mode == Mode::Torn && !st->dead && st->plan.step == Step::Write) {
