@@ -2,6 +2,10 @@
 
 #include "army/LevelUpSheetData.h"
 #include "army/LevelUpdater.h"
+#include "army/ModelChild.h"
+#include "army/ModelParent.h"
+#include "army/ParticleManager.h"
+#include "ui/LevelHUD.h"
 
 void RegisterArmyTypes(engine::TypeRegistry& r) {
     using namespace Scripts::TamskGameKit;
@@ -13,9 +17,16 @@ void RegisterArmyTypes(engine::TypeRegistry& r) {
                                                 {"RangedEnemy", CharacterType::RangedEnemy},
                                                 {"Wall", CharacterType::Wall},
                                                 {"Boss", CharacterType::Boss}});
-    if (r.Find("LevelUpdater")) return;
-    r.Register<Tools::CharacterAttribute>("CharacterAttribute");
-    r.Register<Tools::LevelUpdater>("LevelUpdater");
-    r.Register<Data::LevelUpSheetRow>("LevelUpSheetRow");
-    r.Register<Data::LevelUpSheetData>("LevelUpSheetData");
+    if (!r.Find("LevelUpdater")) {
+        r.Register<Tools::CharacterAttribute>("CharacterAttribute");
+        r.Register<Tools::LevelUpdater>("LevelUpdater");
+        r.Register<Data::LevelUpSheetRow>("LevelUpSheetRow");
+        r.Register<Data::LevelUpSheetData>("LevelUpSheetData");
+    }
+    if (!r.Find("ModelParent")) {
+        r.Register<ModelParent>("ModelParent");
+        r.Register<ModelChild>("ModelChild");
+        r.Register<ParticleManager>("ParticleManager");
+        r.Register<LevelHUD>("LevelHUD");
+    }
 }

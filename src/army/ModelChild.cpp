@@ -1,0 +1,225 @@
+#include "army/ModelChild.h"
+
+#include <algorithm>
+
+#include "army/LevelUpManager.h"
+#include "army/ModelParent.h"
+#include "army/ParticleManager.h"
+#include "platform/core/Debug.h"
+#include "platform/tween/Tween.h"
+
+using namespace engine;
+using Scripts::TamskGameKit::Manager::LevelUpManager;
+using Scripts::TamskGameKit::Tools::HealthStatu;
+
+namespace {
+
+bool IsDeadObject(GameObject* go) {
+    auto* h = go->GetComponent<ModelChild::HealthObject>();
+    return h && h->healthStatu == HealthStatu::Dead;
+}
+
+void Erase(ModelParent::ObjList& list, GameObject* go) {
+    list.erase(std::remove_if(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.get() == go; }),
+               list.end());
+}
+
+}  // namespace
+
+bool ModelChild::IsDead() const {
+    HealthObject* h = healthObject.get();
+    return h && h->healthStatu == HealthStatu::Dead;
+}
+
+void ModelChild::Awake() {
+    Animator* a = GetComponent<Animator>();
+    if (!a) a = GetComponentInChildren<Animator>(true);
+    anim = a;
+}
+
+void ModelChild::Start() {
+    Debug::Log("---------重新加载--------");
+    Init();
+    Debug::Log("------初始化-----------");
+    if (HealthObject* h = healthObject.get()) h->OnDead.Add<&ModelChild::Dead>(this);
+    materialAnimations.clear();
+    for (MaterialAnimation* m : GetComponentsInChildren<MaterialAnimation>(true)) materialAnimations.emplace_back(m);
+}
+
+void ModelChild::Init() {
+    parent = ModelParent::Instance.get();
+    if (ModelParent* p = parent.get()) {
+        Debug::Log("-----------------Parent ID" + std::to_string(p->gameObject()->GetInstanceID()));
+        mergerSpeed = p->mergerSpeed;
+    }
+    rb = GetComponent<Rigidbody>();
+    healthObject = GetComponent<HealthObject>();
+    m_levelUpdater = GetComponent<LevelUpdater>();
+    if (HealthObject* h = healthObject.get())
+        if (LevelUpdater* u = m_levelUpdater.get()) h->SetHealthStatu(u->attribute.hp, u->attribute.hp);
+    BindAttackObject();
+}
+
+void ModelChild::FixedUpdate() {
+    if (Rigidbody* r = rb.get()) r->set_velocity(Vector3::zero());
+    // Height 0 relative to the parent: members follow the army object up and down (its jumps).
+    Transform* t = transform();
+    Vector3 p = t->localPosition();
+    const float k = Mathf::Clamp(Time::deltaTime() * 6.0f, 0.0f, 1.0f);
+    p.y = Mathf::Lerp(p.y, 0.0f, k);
+    t->set_localPosition(p);
+}
+
+void ModelChild::OnCollisionEnter(const Collision& collision) {
+    GameObject* otherObj = collision.gameObject;
+    if (!otherObj || !otherObj->CompareTag("Player")) return;
+    auto* other = otherObj->GetComponent<ModelChild>();
+    if (!other || other->isOnQuene) return;
+    ModelParent* army = ModelParent::Instance.get();
+    if (!army || army->IsBeingDestroyed()) return;
+
+    other->ChangModelColor();
+    other->isOnQuene = true;
+    otherObj->transform()->SetParent(army->transform(), true);
+    otherObj->transform()->set_rotation(Quaternion::LookRotation(Vector3::forward()));
+    if (Animator* a = other->anim.get()) a->SetBool("StartRun", true);
+    army->UpdateLevel();
+
+    auto* otherUpdater = otherObj->GetComponent<LevelUpdater>();
+    LevelUpdater* partner = otherUpdater ? army->FindSameTypeInChildList(otherUpdater, otherUpdater->extra) : nullptr;
+    LevelUpManager& levels = LevelUpManager::Instance();
+    // A pair without a recipe joins like a pair that may not merge.
+    Prefab updater =
+        partner && levels.IsCanMerge(*partner, *otherUpdater) ? levels.MergeTwoSoldier(*partner, *otherUpdater) : nullptr;
+    if (updater) {
+        Erase(army->childList, partner->gameObject());
+        if (auto* r = partner->GetComponent<Rigidbody>()) r->set_isKinematic(true);
+        if (auto* r = otherObj->GetComponent<Rigidbody>()) r->set_isKinematic(true);
+        StartCoroutine(MergeMove(otherObj->transform(), partner->transform(), updater));
+        return;
+    }
+    if (TargetGroup* g = army->targetGroup.get()) g->AddMember(otherObj->transform(), 1.0f, 1.0f);
+    army->childList.emplace_back(otherObj);
+    army->UpdateLevel();
+    TweenLocalMoveZ(otherObj->transform(), 0.0f, 1.0f);
+}
+
+void ModelChild::ChangModelColor() {
+    for (const Ref<MaterialAnimation>& m : materialAnimations)
+        if (MaterialAnimation* a = m.get()) a->SetColor({0, 0, 0, 0});
+}
+
+Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTrans, Prefab updater) {
+    walkMove_ = moveTrans;
+    walkTarget_ = targetTrans;
+    auto broken = [&] {
+        return !moveTrans || !targetTrans || IsDeadObject(moveTrans->gameObject()) || IsDeadObject(targetTrans->gameObject());
+    };
+    auto giveUp = [&] {
+        walkMove_ = nullptr;
+        walkTarget_ = nullptr;
+        if (ModelParent* army = ModelParent::Instance.get()) {
+            if (moveTrans) army->Readmit(moveTrans->gameObject());
+            if (targetTrans) army->Readmit(targetTrans->gameObject());
+        }
+    };
+    if (broken()) {
+        giveUp();
+        co_return;
+    }
+    while (Vector3::Distance(moveTrans->position(), targetTrans->position()) > 0.2f) {
+        co_await Wait::Frame();
+        if (broken()) {
+            giveUp();
+            co_return;
+        }
+        const float k = Mathf::Clamp(Time::deltaTime() * mergerSpeed, 0.0f, 1.0f);
+        moveTrans->set_position(Vector3::Lerp(moveTrans->position(), targetTrans->position(), k));
+    }
+    walkMove_ = nullptr;
+    walkTarget_ = nullptr;
+    ModelParent* army = ModelParent::Instance.get();
+    if (!army) co_return;
+    GameObject* fx = nullptr;
+    if (ParticleManager* pm = ParticleManager::Instance.get())
+        fx = pm->PlayCustomeEffect(transform()->position() + Vector3::up(), Vector3(0, 0, -1), pm->mergeEffect, 2.0f);
+    const Vector3 place = targetTrans->position() + Vector3(0, 0, -0.2f);
+    Destroy(moveTrans->gameObject());
+    Destroy(targetTrans->gameObject());
+    GameObject* made = Instantiate(updater, place, Quaternion::identity(), army->transform());
+    if (!made) co_return;
+    auto* child = made->GetComponent<ModelChild>();
+    if (child) {
+        child->isOnQuene = true;
+        if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);
+    }
+    if (fx) fx->transform()->SetParent(made->transform(), true);
+    if (TargetGroup* g = army->targetGroup.get()) {
+        g->AddMember(made->transform(), 1.0f, 1.0f);
+        g->RemoveMember(targetTrans.get());
+    }
+    auto* madeUpdater = made->GetComponent<LevelUpdater>();
+    if (madeUpdater && army->FindSameTypeInChildList(madeUpdater, madeUpdater->extra)) {
+        army->MergeModel(madeUpdater);
+    } else {
+        army->childList.emplace_back(made);
+        army->UpdateLevel();
+    }
+}
+
+void ModelChild::OnDestroy() {
+    ModelParent* army = parent.get();
+    if (!army || army->IsBeingDestroyed()) return;
+    // A merge walk hosted here cannot finish: its pair goes back into the army.
+    if (walkMove_ || walkTarget_) {
+        Ref<Transform> a = walkMove_, b = walkTarget_;
+        walkMove_ = nullptr;
+        walkTarget_ = nullptr;
+        if (a && a.get() != transform()) army->Readmit(a->gameObject());
+        if (b && b.get() != transform()) army->Readmit(b->gameObject());
+    }
+    if (army->childList.size() > 1) {
+        Erase(army->childList, gameObject());
+        if (TargetGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
+    }
+}
+
+void ModelChild::Dead(HealthObject* health) {
+    ModelParent* army = ModelParent::Instance.get();
+    if (ParticleManager* pm = ParticleManager::Instance.get()) {
+        if (GameObject* fx = pm->PlayCustomeEffect(transform()->position() + Vector3(0, 0.5f, 0), Vector3(0, 0, -1),
+                                                   pm->mergeEffect, 2.0f)) {
+            fx->transform()->set_localScale({2, 2, 2});
+            fx->transform()->SetParent(transform(), true);
+        }
+    }
+    LevelUpdater* u = m_levelUpdater.get();
+    const int level = u ? u->level : 0;
+    if (army) {
+        army->UpdateTotalLevel(-level);
+        // Out of the army object (that is what the failure check counts); without a scene parent the
+        // army's own parent keeps it inside the level.
+        Transform* out = army->sceneParent.get();
+        if (!out) out = army->transform()->parent();
+        transform()->SetParent(out, true);
+        if (army->childList.size() > 1) {
+            Erase(army->childList, gameObject());
+            if (TargetGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
+        }
+        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::RangedSoldier) Erase(army->rangedSoldierList, gameObject());
+        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) Erase(army->meleeSoldierList, gameObject());
+    }
+    if (Animator* a = anim.get()) a->Play("Dead");
+    if (Rigidbody* r = rb.get()) r->set_isKinematic(true);
+    if (Collider* c = GetComponent<Collider>()) c->set_enabled(false);
+    Destroy(gameObject(), 1.5f);
+}
+
+void ModelChild::Reflect(Type<ModelChild>& t) {
+    t.base<Component>()
+        .field("isOnQuene", &ModelChild::isOnQuene)
+        .method("Init", &ModelChild::Init)
+        .method("ChangModelColor", &ModelChild::ChangModelColor)
+        .method("StopAttack", &ModelChild::StopAttack);
+    ReflectBattle(t);
+}

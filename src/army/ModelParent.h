@@ -1,0 +1,90 @@
+// The army: its ordered soldiers, the merge partner search and follow-up merge, the level totals,
+// the level's end; and the battle operations that pair soldiers with enemies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "army/LevelUpdater.h"
+#include "platform/core/Routine.h"
+#include "platform/data/Template.h"
+#include "platform/framing/TargetGroup.h"
+#include "ui/LevelHUD.h"
+#include "ui/SingletonMono.h"
+
+class Enemy;
+class ModelChild;
+namespace Scripts::TamskGameKit::Tools {
+class HealthObject;
+}
+
+class ModelParent : public SingletonMono<ModelParent> {
+public:
+    using CharacterType = Scripts::TamskGameKit::Tools::CharacterType;
+    using LevelUpdater = Scripts::TamskGameKit::Tools::LevelUpdater;
+    using ObjList = std::vector<engine::Ref<engine::GameObject>>;
+
+    ObjList childList;
+    engine::Ref<engine::TargetGroup> targetGroup;
+    float mergerSpeed = 5.0f;
+    engine::Ref<engine::Transform> sceneParent;
+    ObjList meleeSoldierList, rangedSoldierList;
+    ObjList meleeEnemyList, rangedEnemyList;
+    engine::Ref<Enemy> wall, boss;
+    engine::Coroutine mergeCoroutine;
+    std::vector<engine::Ref<ModelChild>> initChildList;
+    engine::Ref<LevelHUD> levelHUD;
+    engine::Ref<LevelHUD> enemyHUD;
+    int currentlevel = 1;
+    bool isEnd = false;
+    int currentEnemyHUDValue = 0;
+
+    void Start() override;
+    void Update() override;
+
+    // ---- bookkeeping ----
+    void UpdateLevel();
+    void UpdateTotalLevel(int level);
+    void ReportEnemyDead(int level);
+    void InitEnemyHUDValue();
+    LevelUpdater* FindSameTypeInChildList(LevelUpdater* target, const std::string& extra);
+    void MergeModel(LevelUpdater* target);
+    engine::Routine MergeModelIE(engine::Ref<engine::Transform> moveTrans, engine::Ref<engine::Transform> targetTrans,
+                                 engine::Prefab updater);
+    engine::Routine UpdateLevelIE(float interval);
+    bool CheckLastChild();
+    void ShowFailPanel();
+    void ShowWinPanel(float time);
+    void ShowWinPanel();
+    void GetChildList();
+    void InitChildList();
+
+    // ---- battle ----
+    void MatchMeleeChildAndEnemy();
+    void MatchRangedSoldierChildAndEnemy();
+    void MatchChildAndEnemy();
+    void AttackWall();
+    void AttackBoss();
+    engine::Routine MoveToTargertAttack(engine::Ref<engine::Transform> move, engine::Ref<engine::Transform> target,
+                                        bool isEnemyAttack = false, bool isNeedTargetAttack = true, float moveSpeed = 1.5f);
+    void FindNearestEnemyShoot(engine::GameObject* attacker);
+    void FindNearestChildShoot(engine::GameObject* attacker, bool isForwardTarget = true);
+    bool CheckLastEnemy();
+    void GetSameTypeList(CharacterType targetType, ObjList& sameTypeList);
+    void GetMeleeSoldierList();
+    void GetRangedSoldierList();
+    void GetMeleeEnemyList();
+    void GetRangedEnemyList();
+
+    // Puts a soldier back into the army as an ordinary member (not kinematic, listed, framed),
+    // used when a merge walk ends without its partner.
+    void Readmit(engine::GameObject* soldier);
+
+    static void Reflect(engine::Type<ModelParent>& t);
+    // Reflection of the battle's level data (wall, boss...).
+    static void ReflectBattle(engine::Type<ModelParent>& t);
+
+private:
+    // Shows a display again after it faded out, so a total that rises above zero is seen.
+    static void ShowAgain(LevelHUD* hud);
+};

@@ -1,0 +1,14 @@
+#include "army/ParticleManager.h"
+
+using namespace engine;
+
+GameObject* ParticleManager::PlayCustomeEffect(Vector3 pos, Vector3 dir, const Prefab& efkPrefeb, float delay) {
+    if (!efkPrefeb) return nullptr;
+    GameObject* fx = Instantiate(efkPrefeb, pos, Quaternion::LookRotation(dir, Vector3::up()));
+    if (fx) Destroy(fx, delay);
+    return fx;
+}
+
+void ParticleManager::Reflect(Type<ParticleManager>& t) {
+    t.base<Component>().field("mergeEffect", &ParticleManager::mergeEffect);
+}
