@@ -42,6 +42,10 @@ void ModelParent::Start() {
     if (LevelHUD* hud = levelHUD.get())
         if (Text* t = hud->levelText.get()) t->text = std::to_string(currentlevel);
     InitEnemyHUDValue();
+    // The starting soldiers are framed like every later one; level data lists them once, in childList.
+    if (TargetGroup* g = targetGroup.get())
+        for (const Ref<GameObject>& r : childList)
+            if (GameObject* go = r.get()) g->AddMember(go->transform(), 1.0f, 1.0f);
 }
 
 void ModelParent::Update() {
