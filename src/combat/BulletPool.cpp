@@ -1,0 +1,127 @@
+#include "combat/BulletPool.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "combat/RegularMovingBody.h"
+#include "combat/Trap.h"
+#include "kit/LoggerSTD/MyLogger.h"
+#include "kit/Tools/KitText.h"
+#include "platform/core/Debug.h"
+
+namespace Scripts::TamskGameKit::Tools {
+
+using namespace engine;
+using LoggerSTD::MyLogger;
+
+InstanceField<BulletPool> BulletPool::instance;
+
+bool& BulletPool::_applicationIsQuit() { return World::Current()->Flag<BulletPool>("_applicationIsQuit"); }
+
+BulletPool* BulletPool::Instance() {
+    if (!World::Current() || _applicationIsQuit()) return nullptr;
+    return instance.get();
+}
+
+void BulletPool::Start() {
+    if (instance.get()) return;  // a later pool neither fills nor removes itself
+    instance = this;
+    InitBulletPool();
+    DontDestroyOnLoad(gameObject());
+}
+
+void BulletPool::OnDestroy() { _applicationIsQuit() = true; }
+
+void BulletPool::InitBulletPool() {
+    for (int t = 0; t < (int)bulletPrefab.size(); ++t) {
+        std::deque<Ref<GameObject>> queue;
+        for (int i = 0; i < poolLen; ++i)
+            if (GameObject* b = CreateBulletInstance(t)) queue.push_back(b);
+        poolDict[t] = std::move(queue);
+    }
+}
+
+GameObject* BulletPool::CreateBulletInstance(int type) {
+    if (type < 0 || type >= (int)bulletPrefab.size()) {
+        MyLogger::LogError(std::to_string(type) + " 缺少对应的弹药配置，检查BulletPool的 BulletPrefab");
+        return nullptr;
+    }
+    GameObject* bullet = Instantiate(bulletPrefab[(size_t)type], bulletRoot.get());
+    if (!bullet) return nullptr;  // the template failed to load; the loader said why
+    auto* trap = bullet->GetComponent<Trap>();
+    auto* body = bullet->GetComponent<RegularMovingBody>();
+    if (!trap || !body) {
+        // Without both it could never come back: refuse it rather than leak one per shot.
+        Debug::LogError("Bullet template " + (bulletPrefab[(size_t)type] ? bulletPrefab[(size_t)type]->file : std::string("?")) +
+                        " needs a Trap and a RegularMovingBody on its root");
+        DestroyImmediate(bullet);
+        return nullptr;
+    }
+    bullet->set_name(bullet->name() + "[" + std::to_string(type) + "]");
+    Ref<BulletPool> pool = this;
+    Ref<GameObject> self = bullet;
+    auto release = [pool, self] {
+        if (pool && self) pool->ReleaseBullet(self.get());
+    };
+    trap->OnCollisionOrTrigger.Add(release);
+    body->OnAttachMaxDistance.Add(release);
+    bullet->SetActive(false);
+    ++createdCount_;
+    return bullet;
+}
+
+GameObject* BulletPool::GetBullet(int type, bool isPlayer) {
+    if (type < 0 || type >= (int)bulletPrefab.size()) return CreateBulletInstance(type);  // logs, makes nothing
+    auto& queue = poolDict[type];
+    // Drop bullets that something destroyed while they waited.
+    while (!queue.empty() && !queue.front()) queue.pop_front();
+    if (queue.empty()) {
+        GameObject* made = CreateBulletInstance(type);
+        if (!made) return nullptr;
+        queue.push_back(made);
+    }
+    GameObject* bullet = queue.front().get();
+    queue.pop_front();
+    const int layer = LayerFromMask(isPlayer ? playerLayer : enemyLayer);
+    if (layer >= 0) bullet->set_layer(layer);
+    return bullet;
+}
+
+bool BulletPool::IsWaiting(const GameObject* bullet) const {
+    for (auto& [t, queue] : poolDict)
+        for (auto& b : queue)
+            if (b.get() == bullet) return true;
+    return false;
+}
+
+void BulletPool::ReleaseBullet(GameObject* bullet) {
+    if (!bullet) return;
+    bullet->SetActive(false);
+    if (auto* trap = bullet->GetComponent<Trap>()) trap->ResetTrapParameter();
+    if (auto* body = bullet->GetComponent<RegularMovingBody>()) body->ResetMovingParameter();
+    int type = 0;
+    const std::string text = RegexFirstMatch(R"((?<=\[)([\s\S]*)(?=\]))", bullet->name());
+    if (!TryParseInt(text, type) || type < 0 || type >= (int)bulletPrefab.size()) {
+        Debug::LogError("Bullet " + bullet->name() + " has no bullet type in its name; it is not taken back");
+        return;
+    }
+    // Touching two soldiers in one step releases twice; one place in the queue is enough.
+    if (IsWaiting(bullet)) return;
+    poolDict[type].push_back(bullet);
+}
+
+int BulletPool::LayerFromMask(int mask) {
+    if (mask == 0) return -1;
+    return std::countr_zero((unsigned)mask);
+}
+
+void BulletPool::Reflect(Type<BulletPool>& t) {
+    t.base<Component>()
+        .field("bulletPrefab", &BulletPool::bulletPrefab)
+        .field("bulletRoot", &BulletPool::bulletRoot)
+        .field("poolLen", &BulletPool::poolLen)
+        .field("playerLayer", &BulletPool::playerLayer)
+        .field("enemyLayer", &BulletPool::enemyLayer);
+}
+
+}  // namespace Scripts::TamskGameKit::Tools

@@ -1,0 +1,113 @@
+#include "combat/ShotTower.h"
+
+#include <algorithm>
+
+#include "combat/BulletPool.h"
+#include "combat/HealthObject.h"
+#include "combat/RegularMovingBody.h"
+#include "combat/Trap.h"
+#include "platform/physics/Physics.h"
+
+namespace Scripts::TamskGameKit::Tools {
+
+using namespace engine;
+
+namespace {
+HealthObject* TrackedHealth(Collider* other) {
+    if (!other) return nullptr;
+    GameObject* go = other->gameObject();
+    if (!go->CompareTag(ShotTower::targetTag)) return nullptr;
+    return go->GetComponent<HealthObject>();
+}
+}  // namespace
+
+void ShotTower::OnTriggerEnter(Collider* other) {
+    HealthObject* health = TrackedHealth(other);
+    if (!health || health->healthStatu == HealthStatu::Dead) return;
+    AddTrackEnemy(health);
+    if (isFirst) {
+        StartShotBullet();
+        isFirst = false;
+    }
+}
+
+void ShotTower::OnTriggerExit(Collider* other) {
+    if (HealthObject* health = TrackedHealth(other)) RemoveTrackEnemy(health);
+}
+
+void ShotTower::AddTrackEnemy(HealthObject* obj) {
+    obj->OnDead.Add<&ShotTower::ReportEnemyDead>(this);
+    enemyGrp.push_back(obj->transform());
+    if (!curEnemy) curEnemy = enemyGrp.front();
+}
+
+void ShotTower::RemoveTrackEnemy(HealthObject* obj) {
+    obj->OnDead.Remove<&ShotTower::ReportEnemyDead>(this);
+    Transform* t = obj->transform();
+    enemyGrp.erase(std::remove(enemyGrp.begin(), enemyGrp.end(), t), enemyGrp.end());
+    if (curEnemy.get() == t) curEnemy = enemyGrp.empty() ? Ref<Transform>() : enemyGrp.front();
+}
+
+void ShotTower::ReportEnemyDead(HealthObject* obj) {
+    Transform* t = obj->transform();
+    enemyGrp.erase(std::remove(enemyGrp.begin(), enemyGrp.end(), t), enemyGrp.end());
+    curEnemy = enemyGrp.empty() ? Ref<Transform>() : enemyGrp.front();
+}
+
+void ShotTower::DropGoneEnemies() {
+    enemyGrp.erase(std::remove_if(enemyGrp.begin(), enemyGrp.end(), [](const Ref<Transform>& t) { return !t; }),
+                   enemyGrp.end());
+    if (!curEnemy && !enemyGrp.empty()) curEnemy = enemyGrp.front();
+}
+
+void ShotTower::StartShotBullet() { shotRoutine_ = StartCoroutine(ShotBulletIE()); }
+
+void ShotTower::StopShotBullet() {
+    StopCoroutine(shotRoutine_);
+    shotRoutine_ = {};
+}
+
+Routine ShotTower::ShotBulletIE() {
+    while (true) {
+        ShotOneBullet();
+        co_await Wait::Seconds(interval);
+    }
+}
+
+void ShotTower::ShotOneBullet() {
+    DropGoneEnemies();
+    if (enemyGrp.empty() || !curEnemy) return;
+    const Vector3 target = curEnemy->position();
+    if (shotRoot) shotRoot->LookAt(target, Vector3::up());
+    BulletPool* pool = BulletPool::Instance();
+    if (!pool) return;
+    GameObject* bullet = pool->GetBullet(BulletPool::machine_gun_ammunition, false);
+    if (!bullet) return;
+    if (auto* trap = bullet->GetComponent<Trap>()) trap->damage = kBulletDamage;
+    Transform* bt = bullet->transform();
+    const Vector3 from = createPos ? createPos->position() : transform()->position();
+    bt->set_position(from);
+    bt->LookAt(target + offset, Vector3::up());
+    auto* body = bullet->GetComponent<RegularMovingBody>();
+    if (body) body->dir = bt->forward();
+    bullet->SetActive(true);
+    if (body) body->StartMoving();
+}
+
+void ShotTower::Reflect(Type<ShotTower>& t) {
+    t.base<Component>()
+        .field("damage", &ShotTower::damage)
+        .field("interval", &ShotTower::interval)
+        .field("distance", &ShotTower::distance)
+        .field("bulletDuration", &ShotTower::bulletDuration)
+        .field("createPos", &ShotTower::createPos)
+        .field("recyclePos", &ShotTower::recyclePos)
+        .field("shotRoot", &ShotTower::shotRoot)
+        .field("offset", &ShotTower::offset)
+        .field("bulletRotation", &ShotTower::bulletRotation)
+        .method("StartShotBullet", &ShotTower::StartShotBullet)
+        .method("StopShotBullet", &ShotTower::StopShotBullet)
+        .method("ShotOneBullet", &ShotTower::ShotOneBullet);
+}
+
+}  // namespace Scripts::TamskGameKit::Tools

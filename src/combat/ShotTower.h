@@ -1,0 +1,53 @@
+// A road hazard that tracks the soldiers in its trigger volume, in order of arrival, turns its gun
+// toward the first and fires pooled machine-gun bullets at it every `interval` seconds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Routine.h"
+#include "platform/core/World.h"
+
+namespace Scripts::TamskGameKit::Tools {
+
+class HealthObject;
+
+class ShotTower : public engine::Component {
+public:
+    static inline const std::string targetTag = "Player";
+    // Every bullet takes this many hit points (the `damage` field is not applied).
+    static constexpr int kBulletDamage = 2;
+
+    int damage = 2;  // not read
+    float interval = 0.2f;
+    float distance = 6.0f;        // not read
+    float bulletDuration = 1.0f;  // not read
+    engine::Ref<engine::Transform> createPos;
+    engine::Ref<engine::Transform> recyclePos;  // not read
+    engine::Ref<engine::Transform> shotRoot;
+    engine::Vector3 offset{0, 0, 1};
+    std::vector<engine::Ref<engine::Transform>> enemyGrp;
+    engine::Ref<engine::Transform> curEnemy;
+    engine::Quaternion bulletRotation;  // not read
+    bool isFirst = true;
+
+    void AddTrackEnemy(HealthObject* obj);
+    void RemoveTrackEnemy(HealthObject* obj);
+    void ReportEnemyDead(HealthObject* obj);
+    void StartShotBullet();
+    void StopShotBullet();
+    void ShotOneBullet();
+
+    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerExit(engine::Collider* other) override;
+
+    static void Reflect(engine::Type<ShotTower>& t);
+
+private:
+    engine::Routine ShotBulletIE();
+    // Forgets soldiers destroyed without dying or leaving (a merge removes both halves silently).
+    void DropGoneEnemies();
+    engine::Coroutine shotRoutine_;
+};
+
+}  // namespace Scripts::TamskGameKit::Tools

@@ -1,0 +1,48 @@
+#include "combat/Trap.h"
+
+#include "combat/HealthObject.h"
+#include "platform/physics/Physics.h"
+
+namespace Scripts::TamskGameKit::Tools {
+
+using namespace engine;
+
+void Trap::ResetTrapParameter() { acitveCount = 0; }
+
+void Trap::OnCollisionEnter(const Collision&) { OnCollisionOrTrigger.Invoke(); }
+
+void Trap::OnTriggerEnter(Collider* other) {
+    // Everything about the other side is read before the listeners run: the pool may take this
+    // bullet back (inactive) inside them, and the hit must still land.
+    GameObject* otherObject = other ? other->gameObject() : nullptr;
+    Ref<HealthObject> health;
+    const bool target = mode == Mode::Trigger && otherObject && otherObject->CompareTag(targetTag);
+    if (target) health = otherObject->GetComponent<HealthObject>();
+    OnCollisionOrTrigger.Invoke();
+    if (target && health) TrapMakeDamage(health.get());
+}
+
+void Trap::TrapMakeDamage(HealthObject* obj) {
+    if (damageMode == DamageMode::Seckill) obj->Seckill();
+    else obj->TakeDamage(damage);
+    TrapAfterMakeDamager();
+}
+
+void Trap::TrapAfterMakeDamager() {
+    ++acitveCount;
+    if (aftType == AfterTrigger::Value && acitveCount >= triggerCount) AfterTriggerTrap.Invoke();
+}
+
+void Trap::Reflect(Type<Trap>& t) {
+    t.base<Component>()
+        .field("mode", &Trap::mode)
+        .field("damageMode", &Trap::damageMode)
+        .field("damage", &Trap::damage)
+        .field("aftType", &Trap::aftType)
+        .field("triggerCount", &Trap::triggerCount)
+        .field("AfterTriggerTrap", &Trap::AfterTriggerTrap)
+        .field("acitveCount", &Trap::acitveCount)
+        .method("ResetTrapParameter", &Trap::ResetTrapParameter);
+}
+
+}  // namespace Scripts::TamskGameKit::Tools
