@@ -8,6 +8,7 @@
 #include "app/Bot.h"
 #include "app/GameBot.h"
 #include "app/LevelCheck.h"
+#include "app/Simulate.h"
 #include "platform/physics/Physics.h"
 #include "app/Cli.h"
 #include "app/Paths.h"
@@ -170,6 +171,8 @@ const AppOptions* LaunchOptions() { return CurrentOptions(); }
 int RunApp(int argc, char** argv) {
     // Tools that share the game's loader and classes, as subcommands of the one executable.
     if (argc > 1 && std::string(argv[1]) == "check") return RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string(argv[1]) == "simulate")
+        return RunSimulateCommand(std::vector<std::string>(argv + 2, argv + argc));
     AppOptions o;
     std::string error;
     if (!ParseCommandLine(argc, argv, o, error)) return Fail(kExitUsage, error);
@@ -202,7 +205,7 @@ int RunApp(int argc, char** argv) {
 
     CurrentOptions() = &o;
     RegisterAllTypes();
-    if (o.autoplay) UseGameBot({o.autoplayPlan, o.autoplayLevels});
+    if (o.autoplay) UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed});
     int rc;
     {
         engine::WorldOptions wo;

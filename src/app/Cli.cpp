@@ -41,7 +41,8 @@ const char* UsageText() {
            "       troopline simulate [options]   play levels with the bot (see troopline simulate --help)\n"
            "  --headless         run without a window, 60 simulated frames per second, as fast as possible\n"
            "  --autoplay         let the bot play\n"
-           "  --autoplay-plan P  the bot's outcome per level, repeated: w wins, l loses (default w)\n"
+           "  --autoplay-plan P  the bot's outcome per level, repeated: w wins, l loses, r at random (default w)\n"
+           "  --autoplay-seed S  seed of the random plan (default 1): the same seed plays the same game\n"
            "  --autoplay-levels N  the bot quits after N settled levels\n"
            "  --frames N         stop after N frames\n"
            "  --seconds S        stop after S seconds of game time\n"
@@ -111,11 +112,15 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             o.autoplayLevels = (int)n;
         } else if (flag == "--autoplay-plan") {
             if (!needValue("a plan such as wwl")) return false;
-            if (value.empty() || value.find_first_not_of("wl") != std::string::npos) {
-                error = flag + " takes only the letters w and l, got '" + value + "'";
+            if (value.empty() || value.find_first_not_of("wlr") != std::string::npos) {
+                error = flag + " takes only the letters w, l and r, got '" + value + "'";
                 return false;
             }
             o.autoplayPlan = value;
+        } else if (flag == "--autoplay-seed") {
+            if (!needValue("a seed")) return false;
+            if (!ParseWhole(flag, value, 0, 4294967295LL, n, error)) return false;
+            o.autoplaySeed = (unsigned)n;
         } else if (flag == "--level") {
             if (!needValue("a level number")) return false;
             if (!ParseWhole(flag, value, 1, 1000000, n, error)) return false;
@@ -195,6 +200,119 @@ bool ParseCheckCommandLine(const std::vector<std::string>& args, CheckOptions& o
         } else {
             o.files.push_back(a);
         }
+    }
+    return true;
+}
+
+const char* SimulateUsageText() {
+    return "Usage: troopline simulate [--levels A-B] [--runs N] [--plan win|lose|random] [--seed S] [--jobs J] [--out DIR]\n"
+           "  Plays each level N times headless with the autoplay bot, on every core (one process per run), and\n"
+           "  writes DIR/simulation.csv, DIR/report.html (charts, self-contained) and DIR/report.svg.\n"
+           "  --levels A-B       the levels to play, 1-based rows of the level table (A alone: one level; default all)\n"
+           "  --runs N           runs per level and plan (default 10)\n"
+           "  --plan P[,P...]    win, lose or random, or several separated by commas (default win,lose,random)\n"
+           "  --seed S           seed of the random plan (default 1): the same seed gives the same CSV\n"
+           "  --jobs J           runs played at the same time (default: the number of cores)\n"
+           "  --out DIR          where the CSV and the report go (default ./simulation)\n"
+           "  --max-seconds T    game seconds after which a run counts as timed out (default 600)\n"
+           "  --data-dir DIR     read the game data from DIR (the folder holding Resources/)\n"
+           "  --help             show this text\n"
+           "  Exit status: 0 every run ended, 1 a run failed to play (crash or error), 2 cannot run.\n";
+}
+
+bool ParseSimulateCommandLine(const std::vector<std::string>& args, SimulateOptions& o, std::string& error) {
+    o = SimulateOptions{};
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i], value;
+        bool inlineValue = false;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            inlineValue = true;
+        }
+        auto needValue = [&](const char* what) {
+            if (inlineValue) return true;
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = flag + " needs " + what;
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        long long n = 0;
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--levels") {
+            if (!needValue("a level range such as 1-4")) return false;
+            size_t dash = value.find('-');
+            long long a = 0, b = 0;
+            if (!ParseWhole(flag, value.substr(0, dash), 1, 1000000, a, error)) return false;
+            if (dash == std::string::npos) b = a;
+            else if (!ParseWhole(flag, value.substr(dash + 1), 1, 1000000, b, error)) return false;
+            if (b < a) {
+                error = flag + " needs A-B with A no more than B, got '" + value + "'";
+                return false;
+            }
+            o.levelFrom = (int)a;
+            o.levelTo = (int)b;
+        } else if (flag == "--runs") {
+            if (!needValue("a number of runs")) return false;
+            if (!ParseWhole(flag, value, 1, 100000, n, error)) return false;
+            o.runs = (int)n;
+        } else if (flag == "--plan") {
+            if (!needValue("win, lose or random")) return false;
+            o.plans.clear();
+            size_t start = 0;
+            while (start <= value.size()) {
+                size_t comma = value.find(',', start);
+                std::string p = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                if (p != "win" && p != "lose" && p != "random") {
+                    error = flag + " takes win, lose or random, got '" + p + "'";
+                    return false;
+                }
+                bool dup = false;
+                for (auto& q : o.plans) dup = dup || q == p;
+                if (!dup) o.plans.push_back(p);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (flag == "--seed") {
+            if (!needValue("a seed")) return false;
+            if (!ParseWhole(flag, value, 0, 4294967295LL, n, error)) return false;
+            o.seed = (unsigned)n;
+        } else if (flag == "--jobs") {
+            if (!needValue("a number of jobs")) return false;
+            if (!ParseWhole(flag, value, 1, 4096, n, error)) return false;
+            o.jobs = (int)n;
+        } else if (flag == "--max-seconds") {
+            if (!needValue("a number of seconds")) return false;
+            if (!ParseSeconds(flag, value, o.maxSeconds, error)) return false;
+            if (o.maxSeconds <= 0) {
+                error = flag + " needs more than 0 seconds";
+                return false;
+            }
+        } else if (flag == "--out" || flag == "--data-dir" || flag == "--result") {
+            if (!needValue(flag == "--out" || flag == "--data-dir" ? "a folder" : "a file name")) return false;
+            if (value.empty()) {
+                error = flag + " needs a non-empty value";
+                return false;
+            }
+            (flag == "--out" ? o.outDir : flag == "--data-dir" ? o.dataDir : o.result) = value;
+        } else if (flag == "--child-run") {
+            if (!needValue("a run number")) return false;
+            if (!ParseWhole(flag, value, 0, 100000, n, error)) return false;
+            o.childRun = (int)n;
+        } else if (flag.rfind("-", 0) == 0) {
+            error = "unknown option " + flag + " (see troopline simulate --help)";
+            return false;
+        } else {
+            error = "unexpected argument '" + flag + "' (see troopline simulate --help)";
+            return false;
+        }
+    }
+    if (o.childRun >= 0 && (o.result.empty() || o.plans.size() != 1 || o.levelTo != o.levelFrom)) {
+        error = "--child-run needs --result FILE, one --plan and one level";
+        return false;
     }
     return true;
 }

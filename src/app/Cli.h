@@ -9,7 +9,8 @@ namespace app {
 struct AppOptions {
     bool headless = false;
     bool autoplay = false;
-    std::string autoplayPlan = "w";  // per level: w wins, l loses
+    std::string autoplayPlan = "w";  // per level: w wins, l loses, r plays at random
+    unsigned autoplaySeed = 1;       // seeds the random plan
     int autoplayLevels = -1;         // < 0: the bot plays on
     long long frames = -1;   // < 0: no limit
     double seconds = -1.0;   // < 0: no limit
@@ -48,5 +49,24 @@ struct CheckOptions {
 };
 bool ParseCheckCommandLine(const std::vector<std::string>& args, CheckOptions& out, std::string& error);
 const char* CheckUsageText();
+
+// `troopline simulate [--levels A-B] [--runs N] [--plan win|lose|random] [--seed S] [--jobs J] [--out DIR]`.
+struct SimulateOptions {
+    int levelFrom = 1;
+    int levelTo = -1;  // < 0: the last level of the table
+    int runs = 10;
+    std::vector<std::string> plans{"win", "lose", "random"};
+    unsigned seed = 1;
+    int jobs = 0;  // 0: every core
+    std::string outDir = "simulation";
+    std::string dataDir;
+    double maxSeconds = 600;  // game seconds before a run counts as timed out
+    bool help = false;
+    // Internal: one run in a child process, writing its CSV row to `result`.
+    int childRun = -1;
+    std::string result;
+};
+bool ParseSimulateCommandLine(const std::vector<std::string>& args, SimulateOptions& out, std::string& error);
+const char* SimulateUsageText();
 
 }  // namespace app

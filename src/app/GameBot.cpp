@@ -1,5 +1,7 @@
 #include "app/GameBot.h"
 
+#include <random>
+
 #include "flow/GameManager.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
@@ -16,7 +18,7 @@ namespace {
 
 class GameBot : public Bot {
 public:
-    explicit GameBot(GameBotPlan plan) : plan_(std::move(plan)) {
+    explicit GameBot(GameBotPlan plan) : plan_(std::move(plan)), rng_(plan_.seed) {
         if (plan_.outcomes.empty()) plan_.outcomes = "w";
         // The bot settles army-less levels through the game panel's developer buttons.
         Debug::isDebugBuild = true;
@@ -51,7 +53,7 @@ public:
             if (playingSince_ < 0) playingSince_ = world.time();
             // Let the level run a moment before settling it.
             if (world.time() - playingSince_ > 1.0) {
-                char outcome = plan_.outcomes[(size_t)levelIndex_ % plan_.outcomes.size()];
+                char outcome = PlanFor(levelIndex_);
                 target = Visible(GamePanel::Instance(), outcome == 'l' ? "LoseButton" : "WinButton");
                 if (target) ++levelIndex_;
             }
@@ -62,6 +64,13 @@ public:
     }
 
 private:
+    // ---- random plan: every choice comes from the seeded generator, so a run repeats exactly ----
+    char PlanFor(int level) {
+        char c = plan_.outcomes[(size_t)level % plan_.outcomes.size()];
+        if (c != 'r') return c;
+        return std::bernoulli_distribution(0.5)(rng_) ? 'w' : 'l';
+    }
+
     // The named button under a panel when it is on screen and the UI raycast reaches it.
     static Button* Visible(Component* panel, const char* name) {
         if (!panel || !panel->gameObject()->activeInHierarchy()) return nullptr;
@@ -84,6 +93,7 @@ private:
     }
 
     GameBotPlan plan_;
+    std::mt19937 rng_;
     bool pressed_ = false;
     bool pressedSettles_ = false;
     Vector2 pressAt_;

@@ -1,6 +1,7 @@
 // The autoplay bot: plays the level cycle through the screen like a player would.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/Bot.h"
@@ -9,10 +10,12 @@ namespace app {
 
 struct GameBotPlan {
     // One letter per level, repeated: 'w' wins it, 'l' loses it (through the developer buttons
-    // while a level has no army of its own).
+    // while a level has no army of its own), 'r' plays it at random.
     std::string outcomes = "w";
     // Quit after this many settled levels (< 0: play on).
     int levels = -1;
+    // Seeds the random plan: the same seed plays the same game.
+    uint32_t seed = 1;
 };
 
 // Registers the game bot as the one `--autoplay` starts.

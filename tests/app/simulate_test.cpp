@@ -1,0 +1,157 @@
+// The balancing simulator: repeatable CSVs, the bot's plans win and lose the shipped levels, the
+// report holds its charts, and bad command lines are refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestWorld.h"
+#include "app/Cli.h"
+#include "app/RunExe.h"
+#include "app/Simulate.h"
+
+using app::SimRun;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<SimRun> ReadCsv(const std::string& path) {
+    std::vector<SimRun> out;
+    std::stringstream ss(ReadFile(path));
+    std::string line;
+    std::getline(ss, line);
+    EXPECT_EQ(line, app::SimCsvHeader());
+    while (std::getline(ss, line)) {
+        SimRun r;
+        EXPECT_TRUE(app::ParseSimCsvRow(line, r)) << line;
+        out.push_back(r);
+    }
+    return out;
+}
+
+class SimulateCommand : public ::testing::Test {
+protected:
+    void SetUp() override { dir = testing_support::MakeTempDir("troopline-sim"); }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    testing_support::ProcessResult Simulate(std::vector<std::string> args, const std::string& out) {
+        args.insert(args.begin(), "simulate");
+        args.insert(args.end(), {"--out", out});
+        return testing_support::RunTroopline(args, testing_support::NoDisplay(), dir);
+    }
+    std::string dir;
+};
+
+TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
+    auto a = Simulate({"--plan", "random", "--runs", "3", "--seed", "7", "--jobs", "4"}, dir + "/a");
+    ASSERT_EQ(a.exitCode, 0) << a.out << a.err;
+    auto b = Simulate({"--plan", "random", "--runs", "3", "--seed", "7", "--jobs", "1"}, dir + "/b");
+    ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
+    std::string csv = ReadFile(dir + "/a/simulation.csv");
+    EXPECT_EQ(csv, ReadFile(dir + "/b/simulation.csv"));
+    std::vector<SimRun> runs = ReadCsv(dir + "/a/simulation.csv");
+    ASSERT_FALSE(runs.empty());
+    for (auto& r : runs) {
+        EXPECT_EQ(r.plan, "random");
+        EXPECT_TRUE(r.outcome == "win" || r.outcome == "lose") << app::SimCsvRow(r);
+        EXPECT_EQ(r.seed, app::RunSeed(7, r.level, "random", r.run));
+    }
+    // The work folder of the runs is gone after a clean simulation.
+    EXPECT_FALSE(std::filesystem::exists(dir + "/a/.runs"));
+}
+
+TEST_F(SimulateCommand, WinningPlanWinsEveryShippedLevelAndLosingPlanNone) {
+    auto r = Simulate({"--plan", "win,lose", "--runs", "2", "--jobs", "4"}, dir + "/out");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::vector<SimRun> runs = ReadCsv(dir + "/out/simulation.csv");
+    ASSERT_GE(runs.size(), 4u * 2 * 2);
+    for (auto& run : runs) {
+        EXPECT_EQ(run.outcome, run.plan) << app::SimCsvRow(run);  // "win" plan -> "win", "lose" -> "lose"
+        EXPECT_GT(run.seconds, 0.0);
+        EXPECT_EQ(run.gold, run.plan == "win" ? 100 : 0) << app::SimCsvRow(run);
+    }
+    // The summary names every level and both plans; the report holds the three charts and the table.
+    EXPECT_NE(r.out.find("100.0"), std::string::npos) << r.out;
+    std::string html = ReadFile(dir + "/out/report.html");
+    for (const char* s : {"Win rate per level and plan", "Difficulty curve", "Time per level", "<table>", "<svg"})
+        EXPECT_NE(html.find(s), std::string::npos) << s;
+    EXPECT_EQ(ReadFile(dir + "/out/report.svg").rfind("<svg", 0), 0u);
+}
+
+TEST_F(SimulateCommand, BadCommandLinesAndLevelsOutsideTheTableCannotRun) {
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--levels", "3-1"}, {"--levels", "1-99"}, {"--plan", "cheat"}, {"--runs", "0"}, {"--jobs", "x"},
+             {"--frobnicate"}, {"--child-run", "0"}}) {
+        auto r = Simulate(args, dir + "/bad");
+        EXPECT_EQ(r.exitCode, 2) << args[0] << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("troopline simulate: "), std::string::npos) << r.err;
+    }
+    auto help = Simulate({"--help"}, dir + "/help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* s : {"--levels A-B", "--runs N", "--plan", "--seed S", "--jobs J", "--out DIR"})
+        EXPECT_NE(help.out.find(s), std::string::npos) << s;
+}
+
+TEST(SimulateCsv, RowsRoundTripWithEmptyArmyCells) {
+    SimRun r;
+    r.level = 3;
+    r.plan = "random";
+    r.run = 4;
+    r.seed = 99;
+    r.outcome = "lose";
+    r.seconds = 41.257;
+    r.armyStart = 2;
+    r.armyAtFight = 5;
+    r.soldiersLost = 6;
+    std::string row = app::SimCsvRow(r);
+    EXPECT_EQ(row, "3,random,4,99,lose,41.26,2,5,,,6,0");
+    SimRun back;
+    ASSERT_TRUE(app::ParseSimCsvRow(row, back));
+    EXPECT_EQ(back.armyAtFight, 5);
+    EXPECT_EQ(back.armyAtWall, -1);
+    EXPECT_EQ(back.armyAtBoss, -1);
+    EXPECT_EQ(app::SimCsvRow(back), row);
+    for (const char* bad : {"", "1,win", "x,win,0,1,win,1.0,,,,,0,0", "1,win,0,1,win,1.0,,,,,0,0,extra"})
+        EXPECT_FALSE(app::ParseSimCsvRow(bad, back)) << bad;
+}
+
+TEST(SimulateCsv, RunSeedsDependOnEveryPartOfTheRun) {
+    const uint32_t s = app::RunSeed(1, 1, "random", 0);
+    EXPECT_EQ(s, app::RunSeed(1, 1, "random", 0));
+    EXPECT_NE(s, app::RunSeed(2, 1, "random", 0));
+    EXPECT_NE(s, app::RunSeed(1, 2, "random", 0));
+    EXPECT_NE(s, app::RunSeed(1, 1, "win", 0));
+    EXPECT_NE(s, app::RunSeed(1, 1, "random", 1));
+}
+
+TEST(SimulateCli, OptionsLandInTheirFields) {
+    app::SimulateOptions o;
+    std::string err;
+    ASSERT_TRUE(app::ParseSimulateCommandLine({"--levels", "2-3", "--runs", "5", "--plan", "win,random,win", "--seed=9",
+                                               "--jobs", "3", "--out", "o", "--max-seconds", "30"},
+                                              o, err))
+        << err;
+    EXPECT_EQ(o.levelFrom, 2);
+    EXPECT_EQ(o.levelTo, 3);
+    EXPECT_EQ(o.runs, 5);
+    EXPECT_EQ(o.plans, (std::vector<std::string>{"win", "random"}));
+    EXPECT_EQ(o.seed, 9u);
+    EXPECT_EQ(o.jobs, 3);
+    EXPECT_EQ(o.outDir, "o");
+    EXPECT_DOUBLE_EQ(o.maxSeconds, 30);
+    ASSERT_TRUE(app::ParseSimulateCommandLine({"--levels", "4"}, o, err)) << err;
+    EXPECT_EQ(o.levelFrom, 4);
+    EXPECT_EQ(o.levelTo, 4);
+    EXPECT_EQ(o.plans.size(), 3u);
+}
+
+}  // namespace
