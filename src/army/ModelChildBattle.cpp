@@ -1,34 +1,69 @@
-// The soldier's side of the battle.
+// The soldier's side of a fight: starting and stopping attacks and finding its nearest enemy.
 #include "army/ModelChild.h"
 
 #include "army/ModelParent.h"
+#include "combat/AttackObject.h"
+#include "combat/HealthObject.h"
+#include "platform/core/Debug.h"
 
 using namespace engine;
+using namespace Scripts::TamskGameKit::Tools;
 
 void ModelChild::ReflectBattle(Type<ModelChild>& t) {
-    (void)t;  // filled with the fight
+    t.method("StopAttack", &ModelChild::StopAttack);
 }
 
-void ModelChild::BindAttackObject() {
-    // filled with the fight: attackObject = GetComponent<AttackObject>();
-}
+void ModelChild::BindAttackObject() { attackObject = GetComponent<AttackObject>(); }
 
 void ModelChild::StartAttack(HealthObject* attackTarget, bool isRanged) {
-    // filled with the fight
+    HealthObject* own = healthObject ? healthObject.get() : GetComponent<HealthObject>();
+    if (own && own->healthStatu == HealthStatu::Dead) return;
+    if (Animator* a = anim.get()) {
+        a->SetBool("StartRun", false);
+        a->SetBool("Attack", true);
+        a->Play("Attack");
+    }
+    AttackObject* ao = attackObject ? attackObject.get() : GetComponent<AttackObject>();
+    if (!ao) return;
+    if (!isRanged) {
+        ao->StartAutoAttack(attackTarget);
+    } else {
+        ao->StartAutoShoot(attackTarget ? attackTarget->transform() : nullptr);
+        Debug::Log("--------------玩家开启远程攻击");
+    }
 }
 
 void ModelChild::StopAttack() {
-    // filled with the fight
+    transform()->set_forward(Vector3(0, 0, 1));
+    if (Animator* a = anim.get()) {
+        a->SetBool("StartRun", true);
+        a->SetBool("Attack", false);
+    }
 }
 
 GameObject* ModelChild::FindNearestEnemy() {
-    return nullptr;  // filled with the fight
+    ModelParent* army = ModelParent::Instance;
+    if (!army) return nullptr;
+    if (army->meleeEnemyList.empty() && army->rangedEnemyList.empty()) return nullptr;
+    if (GameObject* m = FindNearestEnemy(army->meleeEnemyList)) return m;
+    return FindNearestEnemy(army->rangedEnemyList);
 }
 
 GameObject* ModelChild::FindNearestEnemy(const std::vector<Ref<GameObject>>& enemyList) {
-    return nullptr;  // filled with the fight
+    GameObject* best = nullptr;
+    float bestDist = 0.0f;
+    const Vector3 here = transform()->position();
+    for (const auto& r : enemyList) {
+        GameObject* go = r.get();
+        // An enemy already destroyed or dead is no target.
+        if (!go) continue;
+        if (auto* h = go->GetComponent<HealthObject>(); h && h->healthStatu == HealthStatu::Dead) continue;
+        const float d = Vector3::Distance(go->transform()->position(), here);
+        if (!best || d < bestDist) best = go, bestDist = d;
+    }
+    return best;
 }
 
 void ModelChild::Assaulted(HealthObject* target) {
-    // filled with the fight
+    Debug::Log("--------Assaulted-------" + (target ? target->gameObject()->name() : std::string()));
 }

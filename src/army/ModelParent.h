@@ -75,6 +75,8 @@ public:
     void GetRangedSoldierList();
     void GetMeleeEnemyList();
     void GetRangedEnemyList();
+    // Soldiers that joined the army after the fight began (a merge finishing, a late recruit) take part.
+    void JoinLateSoldiers();
 
     // Puts a soldier back into the army as an ordinary member (not kinematic, listed, framed),
     // used when a merge walk ends without its partner.

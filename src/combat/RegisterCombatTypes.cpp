@@ -1,6 +1,9 @@
 #include "combat/RegisterCombatTypes.h"
 
+#include "combat/AttackObject.h"
+#include "combat/BlockHPBar.h"
 #include "combat/BulletPool.h"
+#include "combat/Enemy.h"
 #include "combat/HealthObject.h"
 #include "combat/RegularMovingBody.h"
 #include "combat/ShotTower.h"
@@ -37,5 +40,9 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
     if (!r.FindEnum(typeid(HealthStatu)))
         r.Enum<HealthStatu>("HealthStatu", {{"Normal", HealthStatu::Normal}, {"Dead", HealthStatu::Dead}});
     if (!r.Find("HealthObject")) r.Register<HealthObject>("HealthObject");
+    if (!r.Find("AttackObject")) r.Register<AttackObject>("AttackObject");
+    if (!r.Find("AttackAnimCtrl")) r.Register<AttackAnimCtrl>("AttackAnimCtrl");
+    if (!r.Find("Enemy")) r.Register<Enemy>("Enemy");
+    if (!r.Find("BlockHPBar")) r.Register<BlockHPBar>("BlockHPBar");
     RegisterHazardTypes(r);
 }

@@ -3,6 +3,7 @@
 #include "flow/GameManager.h"
 #include "kit/LoggerSTD/MyLogger.h"
 #include "platform/core/Debug.h"
+#include "platform/tween/Tween.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::LoggerSTD::MyLogger;
@@ -44,8 +45,15 @@ void GamePanel::OnBtnVictoryClicked() {
 void GamePanel::OnBtnFailureClicked() {
     if (GameManager* gm = GameManager::Instance()) gm->LevelFailed();
 }
+void GamePanel::OnEnable() {
+    if (Tools::BlockHPBar* bar = hpBar.get()) {
+        if (CanvasGroup* cg = bar->canvasGrp.get()) KillTweens(cg);
+        bar->gameObject()->SetActive(false);
+    }
+}
 void GamePanel::Reflect(Type<GamePanel>& t) {
     t.base<BasePanel<GamePanel>>()
+        .field("hpBar", &GamePanel::hpBar)
         .method("OnBtnVictoryClicked", &GamePanel::OnBtnVictoryClicked)
         .method("OnBtnFailureClicked", &GamePanel::OnBtnFailureClicked);
 }

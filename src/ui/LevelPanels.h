@@ -1,6 +1,7 @@
 // The four panels of the level cycle: start, game, victory, failure.
 #pragma once
 
+#include "combat/BlockHPBar.h"
 #include "flow/GameData.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Canvas.h"
@@ -31,8 +32,12 @@ private:
 class GamePanel : public BasePanel<GamePanel> {
 public:
     static constexpr PanelName panelName = PanelName::Game;
+    // The wall's health bar; a wall binds it at its first hit.
+    engine::Ref<Tools::BlockHPBar> hpBar;
 
     void InitData() override {}
+    // A level starts without a wall bar: one left over from the last level must not show.
+    void OnEnable() override;
     void OnBtnVictoryClicked();
     void OnBtnFailureClicked();
 

@@ -141,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShippedCase{"SoldierRanged", {{"StartRun", kBool}, {"Attack", kBool}}, kUnitStates, "ShootArrow"},
                       ShippedCase{"EnemyMelee", {{"StartRun", kBool}, {"Attack", kBool}}, kUnitStates, "Damage"},
                       ShippedCase{"EnemyRanged", {{"StartRun", kBool}, {"Attack", kBool}}, kUnitStates, "ShootBullet"},
+                      ShippedCase{"EnemyArcher", {{"StartRun", kBool}, {"Attack", kBool}}, kUnitStates, "ShootArrow"},
                       ShippedCase{"Boss", {{"StartRun", kBool}, {"Attack", kBool}}, kUnitStates, "Damage"},
                       ShippedCase{"StartPanel", {{"isShow", kBool}}, {"Show", "Hide"}, nullptr},
                       ShippedCase{"NpcActions",
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   nullptr}),
     [](const ::testing::TestParamInfo<ShippedCase>& i) { return std::string(i.param.file); });
 
-// The unit controllers as the battle drives them: soldiers and enemies differ in how "StartRun" meets "Attack".
+// The unit controllers as the battle drives them: a unit that walks ("StartRun") does not strike.
 class Receiver : public Component {
 public:
     int strikes = 0;
@@ -192,8 +193,8 @@ TEST_P(ShippedUnitControllers, RunAttackStopAndDie) {
     StepFrames(1);
     EXPECT_EQ(a->currentStateName(), "Run");
 
-    // Start of an attack: the soldier clears "StartRun" itself, an enemy arriving from an approach does not.
-    if (c.soldier) a->SetBool("StartRun", false);
+    // Start of an attack: the soldier clears "StartRun" itself, an enemy's approach clears it on arrival.
+    a->SetBool("StartRun", false);
     a->SetBool("Attack", true);
     a->Play("Attack", 0, 0);
     float len = a->GetCurrentAnimatorStateInfo(0).length;
@@ -201,10 +202,11 @@ TEST_P(ShippedUnitControllers, RunAttackStopAndDie) {
     EXPECT_EQ(a->currentStateName(), "Attack");
     EXPECT_EQ(rx->strikes, 2);
 
-    // Walking to a new target while "Attack" is still on.
+    // Walking to a new target while "Attack" is still on: no strike fires on the way.
     a->SetBool("StartRun", true);
-    StepFrames(1);
-    EXPECT_EQ(a->currentStateName(), c.soldier ? "Run" : "Attack");
+    StepSeconds(2.0 * len);
+    EXPECT_EQ(a->currentStateName(), "Run");
+    EXPECT_EQ(rx->strikes, 2);
 
     // Stop: soldiers run on, enemies stand.
     a->SetBool("StartRun", c.soldier);
@@ -225,6 +227,7 @@ TEST_P(ShippedUnitControllers, RunAttackStopAndDie) {
 INSTANTIATE_TEST_SUITE_P(Table, ShippedUnitControllers,
                          ::testing::Values(UnitCase{"SoldierMelee", true}, UnitCase{"SoldierRanged", true},
                                            UnitCase{"EnemyMelee", false}, UnitCase{"EnemyRanged", false},
+                                           UnitCase{"EnemyArcher", false},
                                            UnitCase{"Boss", false}),
                          [](const ::testing::TestParamInfo<UnitCase>& i) { return std::string(i.param.file); });
 

@@ -1,0 +1,179 @@
+#include "combat/Enemy.h"
+
+#include <algorithm>
+
+#include "army/ModelParent.h"
+#include "army/ParticleManager.h"
+#include "combat/AttackObject.h"
+#include "combat/BlockHPBar.h"
+#include "combat/HealthObject.h"
+#include "platform/core/Debug.h"
+#include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
+#include "ui/LevelPanels.h"
+
+using namespace engine;
+using namespace Scripts::TamskGameKit::Tools;
+using Scripts::TamskGameKit::UI::Panel::GamePanel;
+
+namespace {
+void RemoveFrom(std::vector<Ref<GameObject>>& list, GameObject* go) {
+    list.erase(std::remove_if(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.get() == go; }),
+               list.end());
+}
+}  // namespace
+
+void Enemy::Start() {
+    Init();
+    if (HealthObject* h = health.get()) {
+        h->OnDead.Add<&Enemy::Dead>(this);
+        h->OnAssaulted.Add<&Enemy::Assaulted>(this);
+    }
+}
+
+void Enemy::Init() {
+    health = GetComponent<HealthObject>();
+    m_levelUpdater = GetComponent<LevelUpdater>();
+    if (HealthObject* h = health.get()) {
+        const int hp = m_levelUpdater ? m_levelUpdater->attribute.hp : h->maxHp;
+        h->SetHealthStatu(hp, hp);
+    }
+    if (!isStatic) {
+        anim = GetComponentInChildren<Animator>();
+        attackObject = GetComponent<AttackObject>();
+    }
+}
+
+void Enemy::StartAttack(HealthObject* target, bool isRanged) {
+    if (isStatic) return;
+    if (HealthObject* h = health.get(); h && h->healthStatu == HealthStatu::Dead) return;
+    if (Animator* a = anim.get()) {
+        a->SetBool("Attack", true);
+        a->Play("Attack");
+    }
+    AttackObject* ao = attackObject.get();
+    if (!ao) return;
+    if (!isRanged) {
+        ao->StartAutoAttack(target);
+    } else {
+        ao->StartAutoShoot(target ? target->transform() : nullptr);
+        auto* lu = target ? target->GetComponent<LevelUpdater>() : nullptr;
+        Debug::Log("--------------开启远程攻击" + std::to_string(lu ? lu->level : 0));
+    }
+}
+
+void Enemy::StopAttack() {
+    transform()->set_forward(Vector3(0, 0, 1));
+    if (Animator* a = anim.get()) {
+        a->SetBool("StartRun", false);
+        a->SetBool("Attack", false);
+    }
+}
+
+GameObject* Enemy::FindNearestChild() {
+    ModelParent* army = ModelParent::Instance;
+    if (!army) return nullptr;
+    if (GameObject* m = FindNearestChild(army->meleeSoldierList)) return m;
+    return FindNearestChild(army->rangedSoldierList);
+}
+
+GameObject* Enemy::FindNearestChild(const std::vector<Ref<GameObject>>& list) {
+    GameObject* best = nullptr;
+    float bestDist = 0.0f;
+    const Vector3 here = transform()->position();
+    for (const auto& r : list) {
+        GameObject* go = r.get();
+        // A soldier already destroyed or dead is no target.
+        if (!go) continue;
+        if (auto* h = go->GetComponent<HealthObject>(); h && h->healthStatu == HealthStatu::Dead) continue;
+        const float d = Vector3::Distance(go->transform()->position(), here);
+        if (!best || d < bestDist) best = go, bestDist = d;
+    }
+    return best;
+}
+
+void Enemy::FindSoliderAttack() {
+    for (Collider* c : Physics::OverlapSphere(transform()->position(), m_Radius, m_MagneticLayers)) {
+        GameObject* go = c->gameObject();
+        auto* lu = go->GetComponent<LevelUpdater>();
+        if (!lu) continue;
+        if (lu->type == CharacterType::MeleeSoldier) meleeSoldierList.emplace_back(go);
+        else if (lu->type == CharacterType::RangedSoldier) rangedSoldierList.emplace_back(go);
+    }
+}
+
+void Enemy::WallShowHp() {
+    if (!isFirstAssaulted || !m_levelUpdater || m_levelUpdater->type != CharacterType::Wall) return;
+    if (GamePanel* panel = GamePanel::Instance())
+        if (BlockHPBar* bar = panel->hpBar.get()) bar->BindInit(health.get());
+    isFirstAssaulted = false;
+}
+
+void Enemy::Assaulted(HealthObject* target) {
+    Debug::Log("--------Assaulted-------" + (target ? target->gameObject()->name() : std::string()));
+}
+
+void Enemy::Dead(HealthObject*) {
+    ModelParent* army = ModelParent::Instance;
+    LevelUpdater* lu = m_levelUpdater.get();
+    if (!lu) return;
+    if (lu->type == CharacterType::MeleeEnemy && lu->extra == "Boss") {
+        if (CanvasGroup* g = cg.get()) TweenFade(g, 0.0f, 0.5f);
+        if (army) army->ShowWinPanel(2.0f);
+    }
+    if (ParticleManager* pm = ParticleManager::Instance) {
+        if (GameObject* fx = pm->PlayCustomeEffect(transform()->position() + Vector3(0, 1, 0), Vector3(0, 0, -1),
+                                                   pm->mergeEffect))
+            fx->transform()->set_localScale(Vector3(2, 2, 2));
+    }
+    switch (lu->type) {
+    case CharacterType::Wall: {
+        if (CanvasGroup* g = cg.get()) TweenFade(g, 0.0f, 0.5f);
+        const auto bound = lifeBindList;
+        for (const auto& r : bound)
+            if (HealthObject* h = r.get()) h->Seckill();
+        if (GameObject* broken = brokenRoot.get()) {
+            broken->SetActive(true);
+            for (Rigidbody* rb : broken->GetComponentsInChildren<Rigidbody>())
+                rb->AddExplosionForce(500.0f, transform()->position(), 10.0f, 0.0f, ForceMode::Force);
+        }
+        if (auto* box = GetComponent<BoxCollider>()) box->set_enabled(false);
+        if (auto* rb = GetComponent<Rigidbody>()) rb->set_isKinematic(true);
+        if (Renderer* r = wallRdr.get()) r->set_enabled(false);
+        if (army) {
+            RemoveFrom(army->meleeEnemyList, gameObject());
+            for (const auto& c : army->childList)
+                if (GameObject* go = c.get())
+                    if (auto* ao = go->GetComponent<AttackObject>()) ao->target = nullptr;
+        }
+        break;
+    }
+    case CharacterType::RangedEnemy:
+    case CharacterType::MeleeEnemy:
+        if (army) {
+            RemoveFrom(lu->type == CharacterType::RangedEnemy ? army->rangedEnemyList : army->meleeEnemyList, gameObject());
+            army->ReportEnemyDead(lu->level);
+        }
+        // A static enemy has no controller to play its fall on.
+        if (Animator* a = anim.get()) a->Play("Dead");
+        Destroy(gameObject(), 1.5f);
+        break;
+    default:
+        break;
+    }
+}
+
+void Enemy::Reflect(Type<Enemy>& t) {
+    t.base<Component>()
+        .field("isStatic", &Enemy::isStatic)
+        .field("wallRdr", &Enemy::wallRdr)
+        .field("m_MagneticLayers", &Enemy::m_MagneticLayers)
+        .field("m_Radius", &Enemy::m_Radius)
+        .field("lifeBindList", &Enemy::lifeBindList)
+        .field("brokenRoot", &Enemy::brokenRoot)
+        .field("cg", &Enemy::cg)
+        .method("Init", &Enemy::Init)
+        .method("StopAttack", &Enemy::StopAttack)
+        .method("FindSoliderAttack", &Enemy::FindSoliderAttack)
+        .method("WallShowHp", &Enemy::WallShowHp);
+}
