@@ -9,9 +9,7 @@
 using namespace engine;
 using namespace Scripts::TamskGameKit::Tools;
 
-void ModelChild::ReflectBattle(Type<ModelChild>& t) {
-    t.method("StopAttack", &ModelChild::StopAttack);
-}
+void ModelChild::ReflectBattle(Type<ModelChild>&) {}
 
 void ModelChild::BindAttackObject() { attackObject = GetComponent<AttackObject>(); }
 

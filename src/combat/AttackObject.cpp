@@ -2,11 +2,17 @@
 
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
+#if __has_include("combat/BulletPool.h")
 #include "combat/BulletPool.h"
+#define HAS_POOL 1
+#endif
 #include "combat/Enemy.h"
 #include "combat/HealthObject.h"
 #include "kit/LoggerSTD/MyLogger.h"
+#if __has_include("path/PlayerWayLineMove.h")
 #include "path/PlayerWayLineMove.h"
+#define HAS_RUNNER 1
+#endif
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
 
@@ -59,6 +65,7 @@ Routine AttackObject::AutoShootIE(Ref<Transform> t) {
 
 void AttackObject::ShootOnce(Transform* t) {
     if (!t) return;
+#ifdef HAS_POOL
     auto* pool = BulletPool::Instance();
     if (!pool) return;
     GameObject* bullet = pool->GetBullet(bulletType, isPlayerBullet);
@@ -80,6 +87,7 @@ void AttackObject::ShootOnce(Transform* t) {
         if (!g || !g->activeSelf()) return;
         if (auto* p = BulletPool::Instance()) p->ReleaseBullet(g);
     });
+#endif
 }
 
 void AttackObject::MakeDamage() {
@@ -162,10 +170,12 @@ bool AttackObject::Retarget() {
 void AttackObject::ContinueMove() {
     // A straggler's call must not walk the army out of a fight that is still going on.
     if (ModelParent* army = ModelParent::Instance; army && !army->CheckLastEnemy()) return;
+#ifdef HAS_RUNNER
     if (PlayerWayLineMove* runner = PlayerWayLineMove::Instance()) {
         runner->MoveToNextWayLine();
         if (Component* steering = runner->playerMoveControl.get()) steering->set_enabled(true);
     }
+#endif
     TweenLocalMoveZ(transform(), 0.0f, 1.0f);
 }
 

@@ -78,7 +78,7 @@ protected:
         lu->attribute.damagePerHit = damage;
         go->AddComponent<HealthObject>();
         auto* rb = go->AddComponent<engine::Rigidbody>();
-        rb->useGravity = false;
+        rb->set_useGravity(false);
         rb->set_isKinematic(tag == "Enemy");
         go->AddComponent<AttackObject>()->damage = damage;
         if (!controller.empty()) {

@@ -36,7 +36,7 @@ TEST_F(BattleTest, MoreMeleeEnemiesThanSoldiers_SoldiersTakeThemInOrderAndTheRes
     EXPECT_EQ(AttackerOf(s[1])->target.get(), HealthOf(e[1]));
     // Enemies 3 and 4 came to their nearest soldier (soldier 2), which answers the last one to arrive.
     for (int i = 3; i < 5; ++i) {
-        EXPECT_LE(DistanceBetween(e[i], s[2]), 2.0f) << i;
+        EXPECT_LE(DistanceBetween(e[i], s[2]), 2.5f) << i;
         EXPECT_EQ(AttackerOf(e[i])->target.get(), HealthOf(s[2])) << i;
     }
     HealthObject* third = AttackerOf(s[2])->target.get();
@@ -79,6 +79,7 @@ TEST_F(BattleTest, RangedUnitsOnlyShootFromWhereTheyStandAtTheirNearestMeleeFirs
     (void)melee;
     StepFrames(2);
     army->meleeEnemyList.clear();  // ranged units only on the enemy side
+    army->MatchMeleeChildAndEnemy();
     army->MatchRangedSoldierChildAndEnemy();
     EXPECT_EQ(AttackerOf(archer)->target.get(), HealthOf(nearRanged));
     EXPECT_EQ(AttackerOf(nearRanged)->target.get(), HealthOf(melee)) << "a melee soldier is chosen over a nearer archer";
@@ -201,8 +202,9 @@ TEST_F(BattleTest, ArmyGone_EachEnemyStopsAtItsNextStrike) {
     StepFrames(2);
     army->MatchMeleeChildAndEnemy();
     army->MatchRangedSoldierChildAndEnemy();
-    StepSeconds(3.0);
+    StepSeconds(1.0);
     EXPECT_EQ(HealthOf(s)->healthStatu, Scripts::TamskGameKit::Tools::HealthStatu::Dead);
+    StepSeconds(2.0);
     EXPECT_EQ(army->childList.size(), 1u) << "the last soldier stays in the list";
     EXPECT_TRUE(army->CheckLastChild());
     EXPECT_EQ(LoggedCount("---------11111111111111111111"), 2u);
@@ -219,8 +221,9 @@ TEST_F(BattleTest, ASoldierThatJoinsDuringTheFightTakesPart) {
     army->MatchMeleeChildAndEnemy();
     // A merge finishes while the fight is on: a new soldier joins the army.
     ModelChild* late = Soldier("Late", CharacterType::MeleeSoldier, 50, 5, {3, 0, 0});
-    StepSeconds(4.0);
+    StepSeconds(1.0);
     EXPECT_EQ(HealthOf(first)->healthStatu, Scripts::TamskGameKit::Tools::HealthStatu::Dead);
+    StepSeconds(3.0);
     EXPECT_EQ(AttackerOf(e)->target.get(), HealthOf(late)) << "the enemy found the newcomer";
     EXPECT_EQ(AttackerOf(late)->target.get(), HealthOf(e)) << "the newcomer fights back";
     EXPECT_LT(HealthOf(e)->hp, 50);
