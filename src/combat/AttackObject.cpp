@@ -2,10 +2,7 @@
 
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
-#if __has_include("combat/BulletPool.h")
 #include "combat/BulletPool.h"
-#define HAS_POOL 1
-#endif
 #include "combat/Enemy.h"
 #include "combat/HealthObject.h"
 #include "kit/LoggerSTD/MyLogger.h"
@@ -65,7 +62,6 @@ Routine AttackObject::AutoShootIE(Ref<Transform> t) {
 
 void AttackObject::ShootOnce(Transform* t) {
     if (!t) return;
-#ifdef HAS_POOL
     auto* pool = BulletPool::Instance();
     if (!pool) return;
     GameObject* bullet = pool->GetBullet(bulletType, isPlayerBullet);
@@ -87,7 +83,6 @@ void AttackObject::ShootOnce(Transform* t) {
         if (!g || !g->activeSelf()) return;
         if (auto* p = BulletPool::Instance()) p->ReleaseBullet(g);
     });
-#endif
 }
 
 void AttackObject::MakeDamage() {
