@@ -1,0 +1,49 @@
+#include "path/ArmyFollowCamera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/World.h"
+
+using namespace engine;
+
+Vector3 ArmyFollowCamera::FollowPoint() const {
+    TargetGroup* g = targetGroup.get();
+    Vector3 p = g && !g->IsEmpty() ? g->Center() : (lane ? lane->position() : transform()->position() - offset);
+    if (lane) p.x = lane->position().x;
+    return p;
+}
+
+Vector3 ArmyFollowCamera::DesiredPosition() const {
+    float extra = 0;
+    if (TargetGroup* g = targetGroup.get(); g && !g->IsEmpty()) {
+        Vector3 c;
+        float r = 0;
+        g->BoundingSphere(c, r);
+        extra = std::max(0.0f, r - 2.0f) * zoomPerRadius;
+    }
+    Vector3 back = Quaternion::Euler(pitch, 0, 0) * Vector3::back();
+    return FollowPoint() + offset + back * extra;
+}
+
+void ArmyFollowCamera::Start() { transform()->SetPositionAndRotation(DesiredPosition(), Quaternion::Euler(pitch, 0, 0)); }
+
+void ArmyFollowCamera::LateUpdate() {
+    Vector3 want = DesiredPosition();
+    Vector3 pos = want;
+    if (damping > 0) {
+        float k = 1.0f - std::exp(-world().deltaTime() * 3.0f / damping);
+        pos = Vector3::LerpUnclamped(transform()->position(), want, k);
+    }
+    transform()->SetPositionAndRotation(pos, Quaternion::Euler(pitch, 0, 0));
+}
+
+void ArmyFollowCamera::Reflect(Type<ArmyFollowCamera>& t) {
+    t.base<Component>()
+        .field("targetGroup", &ArmyFollowCamera::targetGroup)
+        .field("lane", &ArmyFollowCamera::lane)
+        .field("offset", &ArmyFollowCamera::offset)
+        .field("pitch", &ArmyFollowCamera::pitch)
+        .field("zoomPerRadius", &ArmyFollowCamera::zoomPerRadius)
+        .field("damping", &ArmyFollowCamera::damping);
+}

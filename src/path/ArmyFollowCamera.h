@@ -1,0 +1,26 @@
+// The level camera: follows the army's framing group along the path from a fixed angle, backing
+// off as the army grows. Sideways it follows the runner, not the soldiers: a camera that followed
+// the dragged army would move the very world point the drag is measured against.
+#pragma once
+
+#include "platform/core/GameObject.h"
+#include "platform/framing/TargetGroup.h"
+
+class ArmyFollowCamera : public engine::Component {
+public:
+    engine::Ref<engine::TargetGroup> targetGroup;
+    engine::Ref<engine::Transform> lane;         // the runner; its x is the camera's x
+    engine::Vector3 offset{0, 11, -9};           // from the followed point
+    float pitch = 42;                            // degrees down
+    float zoomPerRadius = 1.2f;                  // extra distance per unit of group radius beyond 2
+    float damping = 0.2f;                        // seconds to close most of the gap; 0 snaps
+
+    // The point followed now and where the camera wants to be for it.
+    engine::Vector3 FollowPoint() const;
+    engine::Vector3 DesiredPosition() const;
+
+    void Start() override;
+    void LateUpdate() override;
+
+    static void Reflect(engine::Type<ArmyFollowCamera>& t);
+};

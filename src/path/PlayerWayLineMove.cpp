@@ -1,0 +1,156 @@
+#include "path/PlayerWayLineMove.h"
+
+#include "platform/core/Debug.h"
+#include "platform/ui/Button.h"
+#include "ui/LevelPanels.h"
+
+using namespace engine;
+using Scripts::TamskGameKit::UI::Panel::MainMenuPanel;
+
+void TreasureBox::Reflect(Type<TreasureBox>& t) { t.base<Component>().field("box", &TreasureBox::box); }
+
+void PlayerWayLineMove::Awake() {
+    _instance = this;
+    m_transform = transform();
+}
+
+std::string PlayerWayLineMove::Problem() const {
+    const std::string where = "PlayerWayLineMove on " + gameObject()->name() + ": ";
+    if (!(moveSpeed > 0)) return where + "moveSpeed must be above 0 (is " + std::to_string(moveSpeed) + ")";
+    if (!(jumpTime > 0)) return where + "jumpTime must be above 0 (is " + std::to_string(jumpTime) + ")";
+    if (!(rotateSpeed > 0)) return where + "rotateSpeed must be above 0 (is " + std::to_string(rotateSpeed) + ")";
+    if (!currentWayLine) return where + "currentWayLine is not set";
+    return currentWayLine->Problem();
+}
+
+void PlayerWayLineMove::Start() {
+    if (std::string p = Problem(); !p.empty()) {
+        // Bad level data: say what is wrong and keep the army standing rather than move it wrongly.
+        Debug::LogError(p);
+        broken_ = !currentWayLine || currentWayLine->wayPointList.empty() || !currentWayLine->wayPointList[0] ||
+                  !(moveSpeed > 0) || !(jumpTime > 0) || !(rotateSpeed > 0);
+    }
+    if (!broken_) Init();
+    mainMenuPanel = FindObjectOfType<MainMenuPanel>(true);
+    if (MainMenuPanel* panel = mainMenuPanel.get(); panel && panel->tapToStartButton)
+        if (auto* button = panel->tapToStartButton->GetComponent<Button>()) {
+            startButton_ = panel->tapToStartButton.get();
+            button->onClick.AddListener<&PlayerWayLineMove::startMove>(this);
+        }
+}
+
+void PlayerWayLineMove::OnDestroy() {
+    // The start panel outlives every level: leave no dead runner on its button.
+    if (GameObject* b = startButton_.get())
+        if (auto* button = b->GetComponent<Button>()) button->onClick.RemoveListener<&PlayerWayLineMove::startMove>(this);
+    startButton_ = nullptr;
+    if (seq_MoveToNext) seq_MoveToNext.Kill();
+}
+
+void PlayerWayLineMove::Init() {
+    if (!currentWayLine || currentWayLine->wayPointList.empty()) return;
+    currentWayPoint = currentWayLine->wayPointList.front().get();
+    if (WayPoint* p = currentWayPoint.get()) m_transform->set_position(p->transform()->position());
+}
+
+void PlayerWayLineMove::startMove() {
+    if (broken_) return;
+    MoveToNextWayLine();
+}
+
+void PlayerWayLineMove::MoveToNextWayLine() {
+    WayPoint* cur = currentWayPoint.get();
+    if (!cur || !cur->nextTargetPoint) return;
+    WayPoint* next = cur->nextTargetPoint.get();
+    Transform* me = m_transform.get();
+    Transform* nt = next->transform();
+    const float distance = Vector3::Distance(cur->transform()->position(), nt->position());
+    const float angle = Vector3::Angle(nt->forward(), me->forward());
+
+    if (seq_MoveToNext) seq_MoveToNext.Kill();
+    seq_MoveToNext = Tweens::Sequence();
+    seq_MoveToNext.SetTarget(this);
+    switch (cur->nextBehavior) {
+        case NextBehavior::StraightLineMove:
+            seq_MoveToNext.Append(TweenMove(me, nt->position(), distance / moveSpeed).SetEase(Ease::Linear));
+            break;
+        case NextBehavior::CurveMove:
+            seq_MoveToNext.Append(TweenAlongPath(me, CurveMovePoints(*cur, *next), distance / moveSpeed,
+                                                 PathType::CatmullRom, PathMode::Full3D, 10)
+                                      .SetLookAt(0)
+                                      .SetEase(Ease::Linear));
+            break;
+        case NextBehavior::Jump:
+            seq_MoveToNext.Append(TweenJump(me, nt->position(), 2, 1, jumpTime));
+            break;
+        case NextBehavior::StarightLineAndTurn:
+            seq_MoveToNext.Append(TweenMove(me, nt->position(), distance / moveSpeed).SetEase(Ease::Linear));
+            seq_MoveToNext.Join(TweenRotate(me, nt->eulerAngles(), angle / rotateSpeed, RotateMode::Fast).SetEase(Ease::Linear));
+            break;
+        case NextBehavior::JumpAndTurn:
+            seq_MoveToNext.Append(TweenJump(me, nt->position(), 5, 1, jumpTime));
+            seq_MoveToNext.Join(TweenRotate(me, nt->eulerAngles(), angle / rotateSpeed, RotateMode::Fast).SetEase(Ease::Linear));
+            break;
+        case NextBehavior::PathMove: {
+            TweenPath* path = cur->tweenPath.get();
+            if (!path || path->wps.empty()) {
+                // Reported at the start; a straight move keeps the run going.
+                seq_MoveToNext.Append(TweenMove(me, nt->position(), distance / moveSpeed).SetEase(Ease::Linear));
+                break;
+            }
+            float duration = 0;
+            for (float len : PathSegmentLengths(cur->transform()->position(), *path)) duration += len / moveSpeed;
+            seq_MoveToNext.Append(
+                TweenAlongPath(me, path->wps, duration, path->pathType, PathMode::Full3D, path->resolution).SetLookAt(0));
+            break;
+        }
+    }
+    seq_MoveToNext.OnComplete([this] { OnArriveWayPoint(); });
+}
+
+void PlayerWayLineMove::StopMove() {
+    if (PlayerMoveControl* c = playerMoveControl.get()) c->set_enabled(false);
+}
+
+void PlayerWayLineMove::OnArriveWayPoint() {
+    WayPoint* cur = currentWayPoint.get();
+    if (!cur) return;
+    currentWayPoint = cur->nextTargetPoint.get();
+    WayPoint* at = currentWayPoint.get();
+    if (!at) return;
+    switch (at->arriveState) {
+        case ArriveState::Motion: MoveToNextWayLine(); break;
+        case ArriveState::Attack:
+            Debug::Log("---------------开始混战");
+            StopMove();
+            break;
+        case ArriveState::Wall:
+            StopMove();
+            Debug::Log("-----------------攻击城墙-----------------");
+            break;
+        case ArriveState::Stop:
+            StopMove();
+            Debug::Log("-----------------攻击Boss-----------------");
+            break;
+        case ArriveState::AttackBoss: break;
+    }
+}
+
+void PlayerWayLineMove::Reflect(Type<PlayerWayLineMove>& t) {
+    t.base<Component>()
+        .field("currentWayPoint", &PlayerWayLineMove::currentWayPoint)
+        .field("moveSpeed", &PlayerWayLineMove::moveSpeed)
+        .field("jumpTime", &PlayerWayLineMove::jumpTime)
+        .field("rotateSpeed", &PlayerWayLineMove::rotateSpeed)
+        .field("currentWayLine", &PlayerWayLineMove::currentWayLine)
+        .field("m_transform", &PlayerWayLineMove::m_transform)
+        .field("playerMoveControl", &PlayerWayLineMove::playerMoveControl)
+        .field("mainMenuPanel", &PlayerWayLineMove::mainMenuPanel)
+        .field("treasureBox", &PlayerWayLineMove::treasureBox)
+        .field("rotateAngle", &PlayerWayLineMove::rotateAngle)
+        .method("Init", &PlayerWayLineMove::Init)
+        .method("startMove", &PlayerWayLineMove::startMove)
+        .method("MoveToNextWayLine", &PlayerWayLineMove::MoveToNextWayLine)
+        .method("StopMove", &PlayerWayLineMove::StopMove)
+        .method("OnArriveWayPoint", &PlayerWayLineMove::OnArriveWayPoint);
+}

@@ -1,0 +1,57 @@
+// The path runner: moves its object (and the army under it) along the level's way line, one tween
+// sequence per stretch, and hands over to the fights where a point asks for one.
+#pragma once
+
+#include "path/PlayerMoveControl.h"
+#include "path/WayPoint.h"
+#include "platform/core/Event.h"
+#include "platform/core/World.h"
+#include "platform/tween/Tween.h"
+
+namespace Scripts::TamskGameKit::UI::Panel {
+class MainMenuPanel;
+}
+
+// Marks the reward chest at the end of the path.
+class TreasureBox : public engine::Component {
+public:
+    engine::Ref<engine::Transform> box;
+    static void Reflect(engine::Type<TreasureBox>& t);
+};
+
+class PlayerWayLineMove : public engine::Component {
+public:
+    static inline engine::InstanceField<PlayerWayLineMove> _instance;
+    static PlayerWayLineMove* Instance() { return _instance; }
+
+    engine::Ref<WayPoint> currentWayPoint;
+    float moveSpeed = 5;
+    float jumpTime = 0.8f;
+    float rotateSpeed = 90;
+    engine::Ref<WayLineControl> currentWayLine;
+    engine::Sequence seq_MoveToNext;
+    engine::Ref<engine::Transform> m_transform;
+    engine::Ref<PlayerMoveControl> playerMoveControl;
+    engine::Ref<Scripts::TamskGameKit::UI::Panel::MainMenuPanel> mainMenuPanel;
+    engine::Ref<engine::Transform> treasureBox;
+    engine::Vector3 rotateAngle;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void Init();
+    void startMove();
+    void MoveToNextWayLine();
+    void StopMove();
+    void OnArriveWayPoint();
+
+    // What is wrong with the runner's level data ("" when sound).
+    std::string Problem() const;
+
+    static void Reflect(engine::Type<PlayerWayLineMove>& t);
+
+private:
+    engine::Ref<engine::GameObject> startButton_;
+    bool broken_ = false;  // bad level data: the runner stays where it is
+};

@@ -1,0 +1,146 @@
+#include "path/WayPoint.h"
+
+#include <cmath>
+
+using namespace engine;
+
+const char* ArriveStateName(ArriveState s) {
+    switch (s) {
+        case ArriveState::Stop: return "Stop";
+        case ArriveState::Motion: return "Motion";
+        case ArriveState::Attack: return "Attack";
+        case ArriveState::Wall: return "Wall";
+        case ArriveState::AttackBoss: return "AttackBoss";
+    }
+    return "?";
+}
+
+const char* NextBehaviorName(NextBehavior b) {
+    switch (b) {
+        case NextBehavior::StraightLineMove: return "StraightLineMove";
+        case NextBehavior::CurveMove: return "CurveMove";
+        case NextBehavior::Jump: return "Jump";
+        case NextBehavior::StarightLineAndTurn: return "StarightLineAndTurn";
+        case NextBehavior::JumpAndTurn: return "JumpAndTurn";
+        case NextBehavior::PathMove: return "PathMove";
+    }
+    return "?";
+}
+
+void WayPoint::Reflect(Type<WayPoint>& t) {
+    t.base<Component>()
+        .field("arriveState", &WayPoint::arriveState)
+        .field("nextBehavior", &WayPoint::nextBehavior)
+        .field("nextMoveType", &WayPoint::nextMoveType)
+        .field("nextTargetPoint", &WayPoint::nextTargetPoint)
+        .field("pointType", &WayPoint::pointType)
+        .field("tweenPath", &WayPoint::tweenPath);
+}
+
+void WayLineControl::Init() {
+    for (size_t i = 0; i + 1 < wayPointList.size(); ++i)
+        if (WayPoint* p = wayPointList[i].get()) p->nextTargetPoint = wayPointList[i + 1].get();
+}
+
+std::string WayLineControl::Problem() const {
+    const std::string where = "way line " + gameObject()->name() + ": ";
+    if (wayPointList.empty()) return where + "wayPointList is empty";
+    for (size_t i = 0; i < wayPointList.size(); ++i) {
+        WayPoint* p = wayPointList[i].get();
+        if (!p) return where + "wayPointList/" + std::to_string(i) + " is missing";
+        if (i + 1 < wayPointList.size() && p->nextBehavior == NextBehavior::PathMove &&
+            (!p->tweenPath || p->tweenPath->wps.empty()))
+            return where + "wayPointList/" + std::to_string(i) + " (" + p->gameObject()->name() +
+                   ") moves by PathMove but its tweenPath has no points";
+    }
+    WayPoint* last = wayPointList.back().get();
+    if (last->arriveState != ArriveState::Stop)
+        return where + "the last point (" + last->gameObject()->name() + ") has arriveState " +
+               ArriveStateName(last->arriveState) + "; the line must end at a Stop point";
+    return "";
+}
+
+void WayLineControl::Reflect(Type<WayLineControl>& t) {
+    t.base<Component>().field("wayPointList", &WayLineControl::wayPointList).method("Init", &WayLineControl::Init);
+}
+
+Vector3 BezierMath::Bezier_2(Vector3 p0, Vector3 p1, Vector3 p2, float t) {
+    Vector3 a = p0 * (1 - t) + p1 * t;
+    Vector3 b = p1 * (1 - t) + p2 * t;
+    return a * (1 - t) + b * t;
+}
+
+std::vector<Vector3> BezierMath::GetPath(Vector3 startPoint, Vector3 centerPoint, Vector3 targetPoint, int pointNumber) {
+    std::vector<Vector3> out;
+    if (pointNumber >= 1) {
+        out.reserve((size_t)pointNumber + 1);
+        for (float k = 0; k < (float)pointNumber; k += 1)
+            out.push_back(Bezier_2(startPoint, centerPoint, targetPoint, k / (float)pointNumber));
+    }
+    out.push_back(targetPoint);
+    return out;
+}
+
+std::vector<Vector3> CurveMovePoints(const WayPoint& from, const WayPoint& to) {
+    Transform* ft = from.transform();
+    Vector3 local = ft->InverseTransformPoint(to.transform()->position());
+    Vector3 control = ft->TransformPoint(Vector3(0, local.y / 2, local.z));
+    return BezierMath::GetPath(ft->position(), control, to.transform()->position(), 100);
+}
+
+std::vector<Vector3> PathMovePoints(const WayPoint& from) {
+    return from.tweenPath ? from.tweenPath->wps : std::vector<Vector3>{};
+}
+
+namespace {
+// The same curve the path tween draws: Catmull-Rom with mirrored end points.
+Vector3 CatmullRom(const std::vector<Vector3>& w, size_t i, float t) {
+    const Vector3& p1 = w[i];
+    const Vector3& p2 = w[i + 1];
+    Vector3 p0 = i > 0 ? w[i - 1] : p1 * 2.0f - p2;
+    Vector3 p3 = i + 2 < w.size() ? w[i + 2] : p2 * 2.0f - p1;
+    float t2 = t * t, t3 = t2 * t;
+    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
+            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
+           0.5f;
+}
+
+std::vector<Vector3> RunPoints(Vector3 start, const TweenPath& path) {
+    std::vector<Vector3> w = path.wps;
+    if (w.empty() || Vector3::Distance(start, w.front()) > 1e-4f) w.insert(w.begin(), start);
+    return w;
+}
+}  // namespace
+
+std::vector<float> PathSegmentLengths(Vector3 start, const TweenPath& path) {
+    std::vector<Vector3> w = RunPoints(start, path);
+    std::vector<float> out;
+    const int res = std::max(1, path.resolution);
+    for (size_t i = 0; i + 1 < w.size(); ++i) {
+        if (path.pathType == PathType::Linear) {
+            out.push_back(Vector3::Distance(w[i], w[i + 1]));
+            continue;
+        }
+        float len = 0;
+        Vector3 prev = w[i];
+        for (int k = 1; k <= res; ++k) {
+            Vector3 p = k == res ? w[i + 1] : CatmullRom(w, i, (float)k / res);
+            len += Vector3::Distance(prev, p);
+            prev = p;
+        }
+        out.push_back(len);
+    }
+    return out;
+}
+
+std::vector<Vector3> SamplePath(Vector3 start, const TweenPath& path, int perSegment) {
+    std::vector<Vector3> w = RunPoints(start, path);
+    std::vector<Vector3> out{w.front()};
+    perSegment = std::max(1, perSegment);
+    for (size_t i = 0; i + 1 < w.size(); ++i)
+        for (int k = 1; k <= perSegment; ++k)
+            out.push_back(k == perSegment || path.pathType == PathType::Linear
+                              ? Vector3::LerpUnclamped(w[i], w[i + 1], (float)k / perSegment)
+                              : CatmullRom(w, i, (float)k / perSegment));
+    return out;
+}
