@@ -5,6 +5,7 @@
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
 #include "army/ParticleManager.h"
+#include "army/SelecDoor.h"
 #include "ui/LevelHUD.h"
 
 void RegisterArmyTypes(engine::TypeRegistry& r) {
@@ -29,4 +30,5 @@ void RegisterArmyTypes(engine::TypeRegistry& r) {
         r.Register<ParticleManager>("ParticleManager");
         r.Register<LevelHUD>("LevelHUD");
     }
+    if (!r.Find("SelecDoor")) r.Register<SelecDoor>("SelecDoor");
 }

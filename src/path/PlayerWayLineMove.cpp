@@ -1,5 +1,6 @@
 #include "path/PlayerWayLineMove.h"
 
+#include "army/ModelChild.h"
 #include "platform/core/Debug.h"
 #include "platform/ui/Button.h"
 #include "ui/LevelPanels.h"
@@ -55,6 +56,11 @@ void PlayerWayLineMove::Init() {
 
 void PlayerWayLineMove::startMove() {
     if (broken_) return;
+    if (ModelParent* army = modelParent.get())
+        for (const Ref<GameObject>& r : army->childList)
+            if (GameObject* go = r.get())
+                if (auto* child = go->GetComponent<ModelChild>())
+                    if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);
     MoveToNextWayLine();
 }
 
@@ -123,14 +129,21 @@ void PlayerWayLineMove::OnArriveWayPoint() {
         case ArriveState::Attack:
             Debug::Log("---------------开始混战");
             StopMove();
+            // The fight operations below start nothing until the battle is built.
+            if (ModelParent* army = modelParent.get()) {
+                army->MatchMeleeChildAndEnemy();
+                army->MatchRangedSoldierChildAndEnemy();
+            }
             break;
         case ArriveState::Wall:
             StopMove();
             Debug::Log("-----------------攻击城墙-----------------");
+            if (ModelParent* army = ModelParent::Instance.get()) army->AttackWall();
             break;
         case ArriveState::Stop:
             StopMove();
             Debug::Log("-----------------攻击Boss-----------------");
+            if (ModelParent* army = ModelParent::Instance.get()) army->AttackBoss();
             break;
         case ArriveState::AttackBoss: break;
     }
@@ -145,6 +158,7 @@ void PlayerWayLineMove::Reflect(Type<PlayerWayLineMove>& t) {
         .field("currentWayLine", &PlayerWayLineMove::currentWayLine)
         .field("m_transform", &PlayerWayLineMove::m_transform)
         .field("playerMoveControl", &PlayerWayLineMove::playerMoveControl)
+        .field("modelParent", &PlayerWayLineMove::modelParent)
         .field("mainMenuPanel", &PlayerWayLineMove::mainMenuPanel)
         .field("treasureBox", &PlayerWayLineMove::treasureBox)
         .field("rotateAngle", &PlayerWayLineMove::rotateAngle)

@@ -2,6 +2,7 @@
 // sequence per stretch, and hands over to the fights where a point asks for one.
 #pragma once
 
+#include "army/ModelParent.h"
 #include "path/PlayerMoveControl.h"
 #include "path/WayPoint.h"
 #include "platform/core/Event.h"
@@ -32,6 +33,7 @@ public:
     engine::Sequence seq_MoveToNext;
     engine::Ref<engine::Transform> m_transform;
     engine::Ref<PlayerMoveControl> playerMoveControl;
+    engine::Ref<ModelParent> modelParent;
     engine::Ref<Scripts::TamskGameKit::UI::Panel::MainMenuPanel> mainMenuPanel;
     engine::Ref<engine::Transform> treasureBox;
     engine::Vector3 rotateAngle;
