@@ -54,7 +54,19 @@ const CorpusCase kCorpus[] = {
     {"table_missing_template.json", "Table[1] Level2", "prefeb", "No template Levels/NoSuchLevel"},
     {"table_row_without_template.json", "Table[1] Level2", "prefeb", "names no level template"},
     {"table_duplicate_scene_key.json", "Table[1] Level1", "sceneKey", "used by an earlier row"},
+    {"army_soldier_missing_from_child_list.json", "ArmyLevel/Army/Latecomer", "ModelParent.childList", "does not list"},
+    {"army_starting_soldier_not_on_quene.json", "ArmyLevel/Army/MeleeSoldier_1", "ModelChild.isOnQuene", "isOnQuene true"},
+    {"army_without_framing_group.json", "ArmyLevel/Army", "ModelParent.targetGroup", "not set"},
+    {"army_merge_speed_zero.json", "ArmyLevel/Army", "ModelParent.mergerSpeed", "above 0 (got 0)"},
+    {"army_non_soldier_under_army.json", "ArmyLevel/Army/Flag", "", "only soldiers stand under the army"},
+    {"soldier_without_player_tag.json", "ArmyLevel/OddStray", "tag", "\"Player\" (got \"Untagged\")"},
+    {"trap_without_damage.json", "ArmyLevel/BluntSpikes", "Trap.damage", "above 0 (got 0)"},
+    {"tower_with_zero_interval.json", "ArmyLevel/StuckTower", "ShotTower.interval", "above 0 (got 0)"},
+    {"saw_that_never_turns.json", "ArmyLevel/StillSaw/Saw2", "RegularMovingBody.rotateDuration", "above 0 (got 0)"},
 };
+
+// Levels that break no rule: each rule's corpus file is one of these with one fault.
+const char* const kCleanFiles[] = {"clean_level.json", "clean_army_level.json"};
 
 TEST_F(LevelCheck, EveryCorpusFileReportsItsOneProblemByFileObjectAndField) {
     for (const CorpusCase& c : kCorpus) {
@@ -74,7 +86,7 @@ TEST_F(LevelCheck, EveryCorpusFileReportsItsOneProblemByFileObjectAndField) {
 
 TEST_F(LevelCheck, TheCorpusCoversEveryFileInItsFolder) {
     // A broken file added to the folder without an expectation would prove nothing.
-    std::set<std::string> listed{"clean_level.json"};
+    std::set<std::string> listed(std::begin(kCleanFiles), std::end(kCleanFiles));
     for (const CorpusCase& c : kCorpus) listed.insert(c.file);
     for (auto& e : std::filesystem::directory_iterator(SourceDir() + "/tests/check")) {
         if (e.path().extension() != ".json") continue;
@@ -83,7 +95,7 @@ TEST_F(LevelCheck, TheCorpusCoversEveryFileInItsFolder) {
 }
 
 TEST_F(LevelCheck, CleanFileAndShippedLevelsHaveNoProblem) {
-    EXPECT_EQ(Lines(CheckFile(*world, Corpus("clean_level.json"))), "");
+    for (const char* f : kCleanFiles) EXPECT_EQ(Lines(CheckFile(*world, Corpus(f))), "") << f;
     EXPECT_EQ(Lines(app::CheckShippedLevels(*world)), "");
     EXPECT_TRUE(world->roots().empty());
 }
