@@ -6,10 +6,8 @@
 #include "combat/Enemy.h"
 #include "combat/HealthObject.h"
 #include "kit/LoggerSTD/MyLogger.h"
-#if __has_include("path/PlayerWayLineMove.h")
+#include "path/PlayerMoveControl.h"
 #include "path/PlayerWayLineMove.h"
-#define HAS_RUNNER 1
-#endif
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
 
@@ -165,12 +163,10 @@ bool AttackObject::Retarget() {
 void AttackObject::ContinueMove() {
     // A straggler's call must not walk the army out of a fight that is still going on.
     if (ModelParent* army = ModelParent::Instance; army && !army->CheckLastEnemy()) return;
-#ifdef HAS_RUNNER
     if (PlayerWayLineMove* runner = PlayerWayLineMove::Instance()) {
         runner->MoveToNextWayLine();
-        if (Component* steering = runner->playerMoveControl.get()) steering->set_enabled(true);
+        if (PlayerMoveControl* steering = runner->playerMoveControl.get()) steering->set_enabled(true);
     }
-#endif
     TweenLocalMoveZ(transform(), 0.0f, 1.0f);
 }
 
