@@ -9,6 +9,7 @@
 #include "platform/data/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Canvas.h"
 

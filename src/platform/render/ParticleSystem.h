@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
+#include "platform/render/Light.h"  // lights were declared here; kept for includers
 
 namespace engine {
 
@@ -72,26 +73,6 @@ private:
     float emitDebt_ = 0.0f;
     std::minstd_rand rng_;
     bool seeded_ = false;
-};
-
-enum class LightType { Spot, Directional, Point };
-
-class Light : public Component {
-public:
-    LightType type = LightType::Point;
-    float range = 10.0f;
-    float spotAngle = 30.0f;
-
-    float intensity() const { return intensity_; }
-    void set_intensity(float v) { intensity_ = v; }
-    const Color& color() const { return color_; }
-    void set_color(const Color& c) { color_ = c; }
-
-    static void Reflect(Type<Light>& t);
-
-private:
-    float intensity_ = 1.0f;
-    Color color_ = Color::white();
 };
 
 }  // namespace engine
