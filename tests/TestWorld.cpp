@@ -26,6 +26,10 @@ void TestWorld::SetUp() {
     log = std::make_shared<engine::CaptureSink>();
     engine::Debug::SetConsoleEnabled(false);
     engine::Debug::AddSink(log);
+    // Every build type runs the same tests: the diagnostics switch starts off, as in a player's
+    // build, and a test that needs the kit's diagnostics switches it on itself.
+    debugFlagBefore_ = engine::Debug::isDebugBuild;
+    engine::Debug::isDebugBuild = false;
     ReopenWorld();
 }
 
@@ -49,6 +53,7 @@ void TestWorld::TearDown() {
     world.reset();
     engine::Debug::RemoveSink(log);
     engine::Debug::SetConsoleEnabled(true);
+    engine::Debug::isDebugBuild = debugFlagBefore_;
     std::error_code ec;
     std::filesystem::remove_all(saveDir, ec);
 }

@@ -44,6 +44,9 @@ protected:
     std::unique_ptr<engine::World> world;
     std::shared_ptr<engine::CaptureSink> log;
     std::string saveDir;
+
+private:
+    bool debugFlagBefore_ = false;
 };
 
 }  // namespace testing_support

@@ -20,6 +20,7 @@ class LevelUpManagerTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
+        engine::Debug::isDebugBuild = true;  // the table load is reported through the kit logger
         RegisterArmyTypes(engine::TypeRegistry::Get());
         world->set_dataRoot(FixtureDir("army/fixtures"));
     }

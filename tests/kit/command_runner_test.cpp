@@ -17,6 +17,7 @@ class CommandRunnerTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
+        engine::Debug::isDebugBuild = true;  // outcomes are logged through the kit logger
         runner().RegisterCommand("add", [this](const Args& a) { calls.push_back(a); });
     }
     static CommandRunner& runner() { return CommandRunner::Instance(); }

@@ -16,6 +16,10 @@ namespace {
 
 class CSVLoaderTest : public testing_support::TestWorld {
 protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        engine::Debug::isDebugBuild = true;  // the loader reports through the kit logger
+    }
     CSVTable* Load(const std::string& text, const std::string& name = "T") {
         return CSVLoader::Instance().LoadTableFromText("Tables", name, text);
     }

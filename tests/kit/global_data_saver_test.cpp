@@ -17,6 +17,7 @@ class GlobalDataSaverTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
+        engine::Debug::isDebugBuild = true;  // the saver reports through the kit logger
         saver = std::make_unique<GlobalDataSaver>("_x");
         saver->RegisterDataItem("a", [this] { return a; });
         saver->RegisterDataItem("b", [this] { return b; });

@@ -67,6 +67,7 @@ TEST_F(MyPlayerPrefTest, EmptyArraysStoreNothing) {
 }
 
 TEST_F(MyPlayerPrefTest, AbsentKeysReadAsDefaults) {
+    engine::Debug::isDebugBuild = true;  // missing keys are reported through the kit logger
     EXPECT_EQ(MyPlayerPref::GetInt("none"), 0);
     EXPECT_EQ(MyPlayerPref::GetFloat("none"), 0.0f);
     EXPECT_EQ(MyPlayerPref::GetString("none"), "");

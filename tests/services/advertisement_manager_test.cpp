@@ -12,6 +12,10 @@ namespace {
 
 class AdvertisementManagerTest : public testing_support::TestWorld {
 protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        engine::Debug::isDebugBuild = true;  // the countdown lines are diagnostics
+    }
     static AdvertisementManager& ads() { return AdvertisementManager::Instance(); }
     // Countdown lines logged so far, in order.
     std::vector<std::string> Countdown() const {
