@@ -53,6 +53,7 @@ protected:
     // Refs read null from here on (the object itself may be freed a little later).
     void ReleaseSlot();
     bool destroyRequested_ = false;
+    bool tearingDown_ = false;  // its OnDisable/OnDestroy are running: a second teardown is refused
 
 private:
     static constexpr uint32_t kNoSlot = 0xffffffffu;

@@ -358,7 +358,8 @@ void World::DestroyImmediate(Object* obj) {
     if (!obj || !obj->alive()) return;
     if (auto* go = dynamic_cast<GameObject*>(obj)) DestroyNow(go);
     else if (auto* c = dynamic_cast<Component*>(obj)) DestroyComponentNow(c);
-    if (!destroying_) graveyard_.clear();
+    // The memory stays until the end of the frame: the caller may be one of the object's own
+    // callbacks or routines, and the rest of its step still reads the object.
 }
 
 void World::ProcessDestroys() {
@@ -397,6 +398,9 @@ void World::ReleaseComponent(Component* c) {
 
 void World::DestroyComponentNow(Component* c) {
     GameObject* go = c->gameObject_;
+    // Already being torn down, alone or with its object: that teardown finishes the job.
+    if (c->tearingDown_ || go->tearingDown_) return;
+    c->tearingDown_ = true;
     CallDisable(c);
     if (c->awoken_) c->OnDestroy();
     ReleaseComponent(c);
@@ -409,11 +413,19 @@ void World::DestroyComponentNow(Component* c) {
         }
 }
 
+void World::DestroyChildrenNow(GameObject* go) {
+    // Over a copy, last first: a child whose own teardown is under way (it may be the one that
+    // destroys this parent) stays listed until that teardown unlinks it.
+    std::vector<Transform*> kids = go->transform_->children_;
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it) DestroyNow((*it)->gameObject());
+}
+
 void World::DestroyNow(GameObject* go) {
-    if (!go->alive()) return;
+    if (!go->alive() || go->tearingDown_) return;
+    go->tearingDown_ = true;
     go->destroyRequested_ = true;
     // Children first.
-    while (!go->transform_->children_.empty()) DestroyNow(go->transform_->children_.back()->gameObject());
+    DestroyChildrenNow(go);
     ForSystems([go](WorldSystem* s) { s->OnObjectDestroyed(go); });
     for (size_t i = 0; i < go->components_.size(); ++i) CallDisable(go->components_[i].get());
     for (size_t i = 0; i < go->components_.size(); ++i) {
@@ -421,7 +433,7 @@ void World::DestroyNow(GameObject* go) {
         if (c->awoken_) c->OnDestroy();
     }
     // OnDestroy may have added children; they go too.
-    while (!go->transform_->children_.empty()) DestroyNow(go->transform_->children_.back()->gameObject());
+    DestroyChildrenNow(go);
     for (auto& c : go->components_) ReleaseComponent(c.get());
     Transform* p = go->transform_->parent_;
     if (p) {

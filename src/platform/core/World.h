@@ -170,6 +170,7 @@ private:
     void ActivateObjects(const std::vector<GameObject*>& objs);
     void DeactivateObjects(const std::vector<GameObject*>& objs);
     void DestroyNow(GameObject* go);
+    void DestroyChildrenNow(GameObject* go);
     void DestroyComponentNow(Component* c);
     void ReleaseComponent(Component* c);
     void ProcessDestroys();

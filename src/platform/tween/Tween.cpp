@@ -300,7 +300,8 @@ void TweenSystem::Forward(Rec& r, double dt, bool root) {
                 if (dt > 0) RewindMembers(r);
                 if ((r.flags & flag::Dead) || lost_) return;
             }
-            if (dt <= 0 || D <= 0 || ++guard > 100000) break;  // zero-length loops: one per step
+            // A loop of no length (or below the time tolerance) ends once per update, never in a burst.
+            if (dt <= 0 || D <= kTol || ++guard > 100000) break;
             continue;
         }
         r.pos += dt;
@@ -357,7 +358,7 @@ void TweenSystem::Backward(Rec& r, double dt, bool root) {
                 SeqGoto(r, D);
                 --silent_;
             }
-            if (D <= 0) continue;
+            if (D <= kTol) break;  // zero-length loops: one per update backwards too
             continue;
         }
         r.pos -= dt;

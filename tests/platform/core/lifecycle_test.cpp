@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "TestWorld.h"
 #include "platform/core/World.h"
+#include "platform/tween/Tween.h"
 
 using namespace engine;
 
@@ -49,6 +51,55 @@ struct DestroysOther : Component {
     Ref<GameObject> other;
     void OnDestroy() override {
         if (other) Destroy(other.get());
+    }
+};
+
+
+// Destroys its own object from one of its own callbacks, then goes on reading itself. It records
+// in globals, since the object itself is freed at the end of the frame.
+enum class SelfKill { InUpdate, InRoutine, InOnDestroy, InOnDisable, InTweenCallback };
+struct SelfKillRecord {
+    int destroyed = 0, disabled = 0, resumed = 0, freed = 0;
+    bool freedDuringStep = false;
+    std::string nameAfter;
+} g_self;
+struct SelfDestroyer : Component {
+    SelfKill where = SelfKill::InUpdate;
+    bool immediate = true;
+    bool killed = false;
+    ~SelfDestroyer() override { ++g_self.freed; }
+    void Kill() {
+        killed = true;
+        if (immediate) {
+            DestroyImmediate(gameObject());
+            DestroyImmediate(gameObject());
+        }
+        Destroy(gameObject());
+        Destroy(gameObject());
+        g_self.freedDuringStep = g_self.freed > 0;
+        g_self.nameAfter = gameObject()->name() + "/" + std::to_string((int)transform()->position().x);
+    }
+    void Start() override {
+        if (where == SelfKill::InRoutine) StartCoroutine(Walk());
+        if (where == SelfKill::InTweenCallback)
+            Tweens::To([] { return 0.0f; }, [](float) {}, 1.0f, 0.05f).SetTarget(this).OnComplete([this] { Kill(); });
+    }
+    Routine Walk() {
+        co_await Wait::Frame();
+        Kill();
+        co_await Wait::Frame();
+        ++g_self.resumed;
+    }
+    void Update() override {
+        if (where == SelfKill::InUpdate && !killed) Kill();
+    }
+    void OnDisable() override {
+        ++g_self.disabled;
+        if (where == SelfKill::InOnDisable) Kill();
+    }
+    void OnDestroy() override {
+        ++g_self.destroyed;
+        if (where == SelfKill::InOnDestroy) Kill();
     }
 };
 
@@ -125,6 +176,65 @@ TEST_F(LifecycleTest, DestroyedObjectAnswersUntilEndOfFrame) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(probe);
     EXPECT_LT(IndexOf("Doomed.OnDisable"), IndexOf("Doomed.OnDestroy"));
+}
+
+TEST_F(LifecycleTest, DestroyingTwiceOrFromItsOwnCallbacksIsSafe) {
+    struct Case {
+        const char* label;
+        SelfKill where;
+        bool immediate;
+    } cases[] = {
+        {"immediate in Update", SelfKill::InUpdate, true},
+        {"deferred in Update", SelfKill::InUpdate, false},
+        {"immediate in its routine", SelfKill::InRoutine, true},
+        {"deferred in its routine", SelfKill::InRoutine, false},
+        {"immediate in a tween callback", SelfKill::InTweenCallback, true},
+        {"immediate in OnDisable", SelfKill::InOnDisable, true},
+        {"immediate in OnDestroy", SelfKill::InOnDestroy, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        g_self = {};
+        g_trace.clear();
+        GameObject* go = GameObject::Create("Self");
+        go->transform()->set_position(Vector3(3, 0, 0));
+        GameObject::Create("Child", go->transform())->AddComponent<Probe>();
+        auto* d = go->AddComponent<SelfDestroyer>();
+        d->where = c.where;
+        d->immediate = c.immediate;
+        Ref<GameObject> ref(go);
+        StepFrames(1);
+        if (c.where == SelfKill::InOnDisable || c.where == SelfKill::InOnDestroy) Destroy(go);
+        for (int i = 0; i < 10 && ref; ++i) StepFrames(1);
+        StepFrames(1);
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(g_self.destroyed, 1);
+        EXPECT_EQ(g_self.disabled, 1);
+        EXPECT_EQ(g_self.freed, 1);
+        EXPECT_FALSE(g_self.freedDuringStep) << "the rest of the step reads a live object";
+        EXPECT_EQ(g_self.nameAfter, "Self/3");
+        EXPECT_EQ(g_self.resumed, 0) << "the routine ends at its next wait";
+        EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "Child.OnDestroy"), 1);
+    }
+}
+
+TEST_F(LifecycleTest, ChildDestroyingItsParentFromOnDestroy) {
+    struct KillsParent : Component {
+        void OnDestroy() override { DestroyImmediate(transform()->parent()->gameObject()); }
+    };
+    GameObject* root = GameObject::Create("Root");
+    root->AddComponent<Probe>();
+    GameObject* child = GameObject::Create("Child", root->transform());
+    child->AddComponent<KillsParent>();
+    child->AddComponent<Probe>();
+    Ref<GameObject> r(root), c(child);
+    StepFrames(1);
+    DestroyImmediate(child);
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "Child.OnDestroy"), 1);
+    EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "Root.OnDestroy"), 1);
+    EXPECT_TRUE(world->roots().empty());
 }
 
 TEST_F(LifecycleTest, DestroyRunsChildrenFirst) {

@@ -352,6 +352,46 @@ TEST_F(TweenTest, EndlessSequenceCannotBeCompletedButCanBeKilled) {
     EXPECT_EQ(done, 0);
 }
 
+TEST_F(TweenTest, ZeroLengthEndlessLoopsAdvanceOneLoopPerUpdateEitherWay) {
+    struct Case {
+        const char* label;
+        std::function<Tween(int&)> make;  // counts loop ends in the int
+    } cases[] = {
+        {"float tween", [](int& n) {
+             return Tweens::Float(0, 1, 0.0f, [](float) {}).SetLoops(-1).OnStepComplete([&n] { ++n; });
+         }},
+        {"yoyo float tween", [](int& n) {
+             return Tweens::Float(0, 1, 0.0f, [](float) {}).SetLoops(-1, LoopType::Yoyo).OnStepComplete([&n] { ++n; });
+         }},
+        {"shorter than the time tolerance", [](int& n) {
+             return Tweens::Float(0, 1, 1e-7f, [](float) {}).SetLoops(-1).OnStepComplete([&n] { ++n; });
+         }},
+        {"empty sequence", [](int& n) {
+             return Tween(Tweens::Sequence().SetLoops(-1).OnStepComplete([&n] { ++n; }));
+         }},
+        {"sequence of a zero-length tween and a callback", [](int& n) {
+             Sequence s = Tweens::Sequence();
+             s.Append(Tweens::Float(0, 1, 0.0f, [](float) {})).AppendCallback([&n] { ++n; }).SetLoops(-1);
+             return Tween(s);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int loops = 0;
+        Tween tw = c.make(loops);
+        for (int frame = 1; frame <= 5; ++frame) {
+            StepFrames(1, kDt);
+            EXPECT_EQ(loops, frame);
+        }
+        const int done = tw.CompletedLoops();
+        EXPECT_GE(done, 4);
+        tw.PlayBackwards();
+        StepFrames(1, World::kMaxDeltaTime);
+        EXPECT_GE(tw.CompletedLoops(), done - 1) << "backwards, too, at most one loop per update";
+        tw.Kill();
+    }
+}
+
 // ---- control -------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, KillWithoutCompletingRunsNoCompletionCallback) {
