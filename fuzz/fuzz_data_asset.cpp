@@ -18,7 +18,7 @@
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Template.h"
-#include "platform/framing/TargetGroup.h"
+#include "platform/framing/FramingGroup.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderTypes.h"

@@ -9,7 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Reflection.h"
 #include "platform/data/Resources.h"
-#include "platform/framing/TargetGroup.h"
+#include "platform/framing/FramingGroup.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/tween/TweenPath.h"

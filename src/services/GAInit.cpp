@@ -7,7 +7,7 @@ void GAInit::Awake() {
     ActivateSocialNetwork();
 }
 
-void GAInit::Start() { engine::sdk::Analytics::Instance().NewDesignEvent("start", 1.0f); }
+void GAInit::Start() { engine::sdk::Analytics::Instance().SendDesignEvent("start", 1.0f); }
 
 void GAInit::OnApplicationPause(bool pauseStatus) {
     if (!pauseStatus) ActivateSocialNetwork();
@@ -16,10 +16,10 @@ void GAInit::OnApplicationPause(bool pauseStatus) {
 void GAInit::ActivateSocialNetwork() {
     auto& social = engine::sdk::SocialNetwork::Instance();
     if (social.IsInitialized()) {
-        social.ActivateApp();
+        social.SendAppActivation();
         return;
     }
-    social.Init([] { engine::sdk::SocialNetwork::Instance().ActivateApp(); });
+    social.Initialize([] { engine::sdk::SocialNetwork::Instance().SendAppActivation(); });
 }
 
 void GAInit::Reflect(engine::Type<GAInit>& t) { t.base<engine::Component>(); }

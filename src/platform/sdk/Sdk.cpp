@@ -58,7 +58,7 @@ void Analytics::Initialize() {
     Debug::Log("Analytics: initialized");
 }
 
-void Analytics::NewDesignEvent(const std::string& eventName, float value) {
+void Analytics::SendDesignEvent(const std::string& eventName, float value) {
     if (!initialized_) {
         Debug::LogWarning("Analytics: design event \"" + eventName + "\" sent before Initialize; dropped");
         return;
@@ -88,7 +88,7 @@ Task FinishLater(std::function<void()> finish) {
 }
 }  // namespace
 
-void SocialNetwork::Init(std::function<void()> onInit) {
+void SocialNetwork::Initialize(std::function<void()> onInit) {
     if (initialized_) {
         Debug::LogWarning("SocialNetwork: Init called after initialisation; running its callback");
         if (onInit) onInit();
@@ -113,9 +113,9 @@ void SocialNetwork::FinishInit() {
     for (auto& cb : callbacks) cb();
 }
 
-void SocialNetwork::ActivateApp() {
+void SocialNetwork::SendAppActivation() {
     if (!initialized_) {
-        Debug::LogWarning("SocialNetwork: ActivateApp before initialisation; dropped");
+        Debug::LogWarning("SocialNetwork: SendAppActivation before initialisation; dropped");
         return;
     }
     Json j = Stamp(world_, "activateApp");

@@ -35,7 +35,7 @@ public:
     void Initialize();
     bool IsInitialized() const { return initialized_; }
     // A named custom event with a value; dropped with a warning before Initialize or with a bad name/value.
-    void NewDesignEvent(const std::string& eventName, float value);
+    void SendDesignEvent(const std::string& eventName, float value);
     int sentEvents() const { return sent_; }
     std::string filePath() const { return file_.path(); }
 
@@ -54,9 +54,9 @@ public:
     bool IsInitialized() const { return initialized_; }
     // Initialisation finishes in the frame loop (like the real SDK's callback); `onInit` runs then.
     // A second call while it is under way only adds its callback.
-    void Init(std::function<void()> onInit = {});
+    void Initialize(std::function<void()> onInit = {});
     // The app-activation event; dropped with a warning before initialisation has finished.
-    void ActivateApp();
+    void SendAppActivation();
     int activations() const { return activations_; }
     std::string filePath() const { return file_.path(); }
 

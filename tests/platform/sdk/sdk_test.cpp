@@ -31,7 +31,7 @@ TEST_F(SdkTest, AnalyticsFileHoldsOneLinePerDesignEvent) {
     EXPECT_TRUE(a.IsInitialized());
     const std::pair<const char*, float> events[] = {{"start", 1.0f}, {"level:2", 0.5f}, {"start", 1.0f}, {"gold", -3.0f}};
     for (auto& [name, value] : events) {
-        a.NewDesignEvent(name, value);
+        a.SendDesignEvent(name, value);
         StepFrames(1);
     }
     auto lines = ReadLines(a.filePath());
@@ -47,11 +47,11 @@ TEST_F(SdkTest, AnalyticsFileHoldsOneLinePerDesignEvent) {
 
 TEST_F(SdkTest, AnalyticsDropsWhatCannotBeSent) {
     Analytics& a = Analytics::Instance();
-    a.NewDesignEvent("early", 1.0f);
+    a.SendDesignEvent("early", 1.0f);
     EXPECT_TRUE(LoggedAt(LogType::Warning, "\"early\" sent before Initialize"));
     a.Initialize();
-    a.NewDesignEvent("", 1.0f);
-    a.NewDesignEvent("nan", std::nanf(""));
+    a.SendDesignEvent("", 1.0f);
+    a.SendDesignEvent("nan", std::nanf(""));
     EXPECT_EQ(a.sentEvents(), 0);
     EXPECT_FALSE(std::filesystem::exists(a.filePath()));
     a.Initialize();
@@ -64,8 +64,8 @@ TEST_F(SdkTest, AnalyticsReportsAnUnwritableFileOnce) {
     world->set_saveFolder(blocker);  // a file, not a folder
     Analytics& a = Analytics::Instance();
     a.Initialize();
-    a.NewDesignEvent("start", 1.0f);
-    a.NewDesignEvent("start", 1.0f);
+    a.SendDesignEvent("start", 1.0f);
+    a.SendDesignEvent("start", 1.0f);
     EXPECT_EQ(LoggedCount("cannot be written"), 1u);
     EXPECT_EQ(a.sentEvents(), 2);  // still logged
 }
@@ -74,17 +74,17 @@ TEST_F(SdkTest, SocialNetworkInitialisesInTheFrameLoopThenActivates) {
     SocialNetwork& s = SocialNetwork::Instance();
     EXPECT_FALSE(s.IsInitialized());
     int calls = 0;
-    s.Init([&] {
+    s.Initialize([&] {
         ++calls;
-        s.ActivateApp();
+        s.SendAppActivation();
     });
-    s.Init([&] { ++calls; });  // while under way: only the callback is added
+    s.Initialize([&] { ++calls; });  // while under way: only the callback is added
     EXPECT_FALSE(s.IsInitialized());
     EXPECT_EQ(calls, 0);
     StepFrames(2);
     EXPECT_TRUE(s.IsInitialized());
     EXPECT_EQ(calls, 2);
-    s.ActivateApp();
+    s.SendAppActivation();
     auto lines = ReadLines(s.filePath());
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["type"], "init");
@@ -95,9 +95,9 @@ TEST_F(SdkTest, SocialNetworkInitialisesInTheFrameLoopThenActivates) {
 
 TEST_F(SdkTest, SocialNetworkActivationBeforeInitIsDropped) {
     SocialNetwork& s = SocialNetwork::Instance();
-    s.ActivateApp();
+    s.SendAppActivation();
     EXPECT_EQ(s.activations(), 0);
-    EXPECT_TRUE(LoggedAt(LogType::Warning, "ActivateApp before initialisation"));
+    EXPECT_TRUE(LoggedAt(LogType::Warning, "SendAppActivation before initialisation"));
 }
 
 }  // namespace

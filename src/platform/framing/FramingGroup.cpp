@@ -1,4 +1,4 @@
-#include "platform/framing/TargetGroup.h"
+#include "platform/framing/FramingGroup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,40 +9,40 @@
 
 namespace engine {
 
-void TargetGroup::AddMember(Transform* t, float weight, float radius) {
+void FramingGroup::AddMember(Transform* t, float weight, float radius) {
     if (!t) return;
     int i = FindMember(t);
     if (i >= 0) {
-        m_Targets[(size_t)i].weight = weight;
-        m_Targets[(size_t)i].radius = radius;
+        members[(size_t)i].weight = weight;
+        members[(size_t)i].radius = radius;
         return;
     }
-    m_Targets.push_back({t, weight, radius});
+    members.push_back({t, weight, radius});
 }
 
-void TargetGroup::RemoveMember(Transform* t) {
+void FramingGroup::RemoveMember(Transform* t) {
     int i = FindMember(t);
-    if (i >= 0) m_Targets.erase(m_Targets.begin() + i);
+    if (i >= 0) members.erase(members.begin() + i);
 }
 
-int TargetGroup::FindMember(Transform* t) const {
+int FramingGroup::FindMember(Transform* t) const {
     if (!t) return -1;
-    for (size_t i = 0; i < m_Targets.size(); ++i)
-        if (m_Targets[i].target.get() == t) return (int)i;
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].target.get() == t) return (int)i;
     return -1;
 }
 
-bool TargetGroup::IsEmpty() const {
-    for (auto& m : m_Targets)
+bool FramingGroup::IsEmpty() const {
+    for (auto& m : members)
         if (m.target && m.weight > 0.0f) return false;
     return true;
 }
 
-Vector3 TargetGroup::WeightedAverage(float& maxWeight, bool& any) const {
+Vector3 FramingGroup::WeightedAverage(float& maxWeight, bool& any) const {
     Vector3 sum;
     float total = 0.0f;
     maxWeight = 0.0f;
-    for (auto& m : m_Targets) {
+    for (auto& m : members) {
         Transform* t = m.target.get();
         if (!t || m.weight <= 0.0f) continue;
         sum += t->position() * m.weight;
@@ -53,14 +53,14 @@ Vector3 TargetGroup::WeightedAverage(float& maxWeight, bool& any) const {
     return any ? sum / total : transform()->position();
 }
 
-Bounds TargetGroup::BoundingBox() const {
+Bounds FramingGroup::BoundingBox() const {
     float maxWeight;
     bool any;
     Vector3 avg = WeightedAverage(maxWeight, any);
     if (!any) return Bounds(avg, Vector3::zero());
     bool first = true;
     Bounds box;
-    for (auto& m : m_Targets) {
+    for (auto& m : members) {
         Transform* t = m.target.get();
         if (!t || m.weight <= 0.0f) continue;
         // Lighter members are pulled toward the average and count with a smaller radius.
@@ -75,21 +75,21 @@ Bounds TargetGroup::BoundingBox() const {
     return box;
 }
 
-Vector3 TargetGroup::Center() const {
-    if (positionMode == PositionMode::GroupCenter) return BoundingBox().center;
+Vector3 FramingGroup::Center() const {
+    if (centreMode == CentreMode::BoxCentre) return BoundingBox().center;
     float maxWeight;
     bool any;
     return WeightedAverage(maxWeight, any);
 }
 
-void TargetGroup::BoundingSphere(Vector3& center, float& radius) const {
+void FramingGroup::BoundingSphere(Vector3& center, float& radius) const {
     float maxWeight;
     bool any;
     Vector3 avg = WeightedAverage(maxWeight, any);
     center = Center();
     radius = 0.0f;
     if (!any) return;
-    for (auto& m : m_Targets) {
+    for (auto& m : members) {
         Transform* t = m.target.get();
         if (!t || m.weight <= 0.0f) continue;
         float w = m.weight / maxWeight;
@@ -98,26 +98,26 @@ void TargetGroup::BoundingSphere(Vector3& center, float& radius) const {
     }
 }
 
-void TargetGroup::DoUpdate() {
-    m_Targets.erase(std::remove_if(m_Targets.begin(), m_Targets.end(), [](const Target& m) { return !m.target; }),
-                    m_Targets.end());
+void FramingGroup::Refresh() {
+    members.erase(std::remove_if(members.begin(), members.end(), [](const Member& m) { return !m.target; }),
+                    members.end());
     if (!IsEmpty()) transform()->set_position(Center());
 }
 
-void TargetGroup::LateUpdate() { DoUpdate(); }
+void FramingGroup::LateUpdate() { Refresh(); }
 
-void TargetGroup::Target::Reflect(Type<Target>& t) {
-    t.field("target", &Target::target).field("weight", &Target::weight).field("radius", &Target::radius);
+void FramingGroup::Member::Reflect(Type<Member>& t) {
+    t.field("target", &Member::target).field("weight", &Member::weight).field("radius", &Member::radius);
 }
 
-void TargetGroup::Reflect(Type<TargetGroup>& t) {
-    t.base<Component>().field("m_Targets", &TargetGroup::m_Targets).field("positionMode", &TargetGroup::positionMode);
+void FramingGroup::Reflect(Type<FramingGroup>& t) {
+    t.base<Component>().field("members", &FramingGroup::members).field("centreMode", &FramingGroup::centreMode);
 }
 
 // ---- follow camera ----------------------------------------------------------------------------
 
 float GroupFollowCamera::DesiredDistance() const {
-    TargetGroup* g = targetGroup.get();
+    FramingGroup* g = targetGroup.get();
     if (!g) return minDistance;
     Vector3 c;
     float r;
@@ -136,15 +136,15 @@ float GroupFollowCamera::DesiredDistance() const {
 }
 
 Vector3 GroupFollowCamera::DesiredPosition() const {
-    TargetGroup* g = targetGroup.get();
+    FramingGroup* g = targetGroup.get();
     Vector3 c = g ? g->Center() : transform()->position();
     return c - DesiredRotation() * Vector3::forward() * DesiredDistance();
 }
 
 void GroupFollowCamera::LateUpdate() {
-    TargetGroup* g = targetGroup.get();
+    FramingGroup* g = targetGroup.get();
     if (!g || g->IsEmpty()) return;
-    g->DoUpdate();
+    g->Refresh();
     Vector3 want = DesiredPosition();
     Vector3 pos = want;
     if (damping > 0.0f) {
@@ -168,12 +168,12 @@ void GroupFollowCamera::Reflect(Type<GroupFollowCamera>& t) {
 }
 
 void RegisterFramingTypes(TypeRegistry& r) {
-    if (r.Find("TargetGroup")) return;
+    if (r.Find("FramingGroup")) return;
     RegisterRenderTypes(r);
-    r.Enum<TargetGroup::PositionMode>("PositionMode", {{"GroupAverage", TargetGroup::PositionMode::GroupAverage},
-                                                       {"GroupCenter", TargetGroup::PositionMode::GroupCenter}});
-    r.Register<TargetGroup::Target>("TargetGroupTarget");
-    r.Register<TargetGroup>("TargetGroup");
+    r.Enum<FramingGroup::CentreMode>("FramingCentreMode", {{"WeightedMean", FramingGroup::CentreMode::WeightedMean},
+                                                       {"BoxCentre", FramingGroup::CentreMode::BoxCentre}});
+    r.Register<FramingGroup::Member>("FramingGroupMember");
+    r.Register<FramingGroup>("FramingGroup");
     r.Register<GroupFollowCamera>("GroupFollowCamera");
 }
 

@@ -1,29 +1,29 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
-#include "platform/framing/TargetGroup.h"
+#include "platform/framing/FramingGroup.h"
 #include "platform/render/Camera.h"
 
 using namespace engine;
 
 namespace {
 
-class TargetGroupTest : public testing_support::TestWorld {
+class FramingGroupTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
         RegisterFramingTypes(TypeRegistry::Get());
-        group = GameObject::Create("Group")->AddComponent<TargetGroup>();
+        group = GameObject::Create("Group")->AddComponent<FramingGroup>();
     }
     Transform* Unit(const Vector3& p) {
         GameObject* go = GameObject::Create("Unit");
         go->transform()->set_position(p);
         return go->transform();
     }
-    TargetGroup* group = nullptr;
+    FramingGroup* group = nullptr;
 };
 
-TEST_F(TargetGroupTest, CentreFollowsWeightedMembers) {
+TEST_F(FramingGroupTest, CentreFollowsWeightedMembers) {
     Transform* a = Unit({0, 0, 0});
     Transform* b = Unit({4, 0, 0});
     Transform* c = Unit({0, 0, 8});
@@ -41,12 +41,12 @@ TEST_F(TargetGroupTest, CentreFollowsWeightedMembers) {
     StepFrames(1);
     EXPECT_TRUE(group->transform()->position() == Vector3(3, 0, 3));
     group->AddMember(c, 4, 1);  // already a member: weight updated, not added twice
-    EXPECT_EQ(group->m_Targets.size(), 3u);
+    EXPECT_EQ(group->members.size(), 3u);
     StepFrames(1);
     EXPECT_TRUE(group->transform()->position() == Vector3(1.5f, 0, 5.5f));
 }
 
-TEST_F(TargetGroupTest, AddRemoveFind) {
+TEST_F(FramingGroupTest, AddRemoveFind) {
     Transform* a = Unit({1, 0, 0});
     Transform* b = Unit({2, 0, 0});
     Transform* stranger = Unit({9, 0, 0});
@@ -57,7 +57,7 @@ TEST_F(TargetGroupTest, AddRemoveFind) {
     EXPECT_EQ(group->FindMember(stranger), -1);
     EXPECT_EQ(group->FindMember(nullptr), -1);
     group->RemoveMember(stranger);  // not a member: nothing changes
-    EXPECT_EQ(group->m_Targets.size(), 2u);
+    EXPECT_EQ(group->members.size(), 2u);
     group->RemoveMember(a);
     EXPECT_EQ(group->FindMember(a), -1);
     EXPECT_EQ(group->FindMember(b), 0);
@@ -69,7 +69,7 @@ TEST_F(TargetGroupTest, AddRemoveFind) {
     Destroy(stranger->gameObject());
     StepFrames(2);
     EXPECT_TRUE(group->transform()->position() == Vector3(2, 0, 0));
-    EXPECT_EQ(group->m_Targets.size(), 1u);
+    EXPECT_EQ(group->members.size(), 1u);
 
     // An empty group stays where it was.
     group->RemoveMember(b);
@@ -78,7 +78,7 @@ TEST_F(TargetGroupTest, AddRemoveFind) {
     EXPECT_TRUE(group->transform()->position() == Vector3(2, 0, 0));
 }
 
-TEST_F(TargetGroupTest, BoundingBoxAndSphereHoldEveryMember) {
+TEST_F(FramingGroupTest, BoundingBoxAndSphereHoldEveryMember) {
     group->AddMember(Unit({-2, 0, 0}), 1, 1);
     group->AddMember(Unit({2, 0, 0}), 1, 0.5f);
     group->AddMember(Unit({0, 0, 3}), 1, 1);
@@ -89,13 +89,13 @@ TEST_F(TargetGroupTest, BoundingBoxAndSphereHoldEveryMember) {
     float r;
     group->BoundingSphere(c, r);
     EXPECT_TRUE(c == Vector3(0, 0, 1));
-    for (auto& m : group->m_Targets)
+    for (auto& m : group->members)
         EXPECT_LE(Vector3::Distance(m.target->position(), c) + m.radius, r + 1e-4f);
-    group->positionMode = TargetGroup::PositionMode::GroupCenter;
+    group->centreMode = FramingGroup::CentreMode::BoxCentre;
     EXPECT_TRUE(group->Center() == box.center);
 }
 
-TEST_F(TargetGroupTest, FollowCameraKeepsTheGroupInView) {
+TEST_F(FramingGroupTest, FollowCameraKeepsTheGroupInView) {
     GameObject* camObj = GameObject::Create("Cam");
     auto* cam = camObj->AddComponent<Camera>();
     auto* follow = camObj->AddComponent<GroupFollowCamera>();
@@ -110,11 +110,11 @@ TEST_F(TargetGroupTest, FollowCameraKeepsTheGroupInView) {
         {{{-20, 0, 10}, {20, 0, 10}, {0, 0, 40}, {0, 0, -5}}},
     };
     for (const Case& c : cases) {
-        group->m_Targets.clear();
+        group->members.clear();
         for (auto& p : c.members) group->AddMember(Unit(p), 1, 1);
         StepFrames(1);
         EXPECT_TRUE(camObj->transform()->rotation() == Quaternion::Euler(35, 0, 0));
-        for (auto& m : group->m_Targets) {
+        for (auto& m : group->members) {
             Vector3 v = cam->WorldToViewportPoint(m.target->position());
             EXPECT_GT(v.x, 0.0f);
             EXPECT_LT(v.x, 1.0f);
@@ -129,7 +129,7 @@ TEST_F(TargetGroupTest, FollowCameraKeepsTheGroupInView) {
     }
 }
 
-TEST_F(TargetGroupTest, FollowCameraDampingApproachesWithoutOvershoot) {
+TEST_F(FramingGroupTest, FollowCameraDampingApproachesWithoutOvershoot) {
     GameObject* camObj = GameObject::Create("Cam");
     camObj->AddComponent<Camera>();
     auto* follow = camObj->AddComponent<GroupFollowCamera>();
