@@ -20,7 +20,7 @@
 #include "platform/core/Runner.h"
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
-#include "platform/data/SettingsStore.h"
+#include "platform/data/Settings.h"
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
 
@@ -40,11 +40,11 @@ const AppOptions*& CurrentOptions() {
 // Settings, input and the start scene; shared by the headless and the windowed runs.
 int StartWorld(engine::World& world, const AppOptions& o) {
     if (o.fresh) {
-        world.settings().DeleteAll();
-        world.settings().Save();
+        world.GetSystem<engine::SettingsSystem>().store().DeleteAll();
+        world.GetSystem<engine::SettingsSystem>().store().Save();
     }
     // 1-based on the command line, a row of the level table in the store.
-    if (o.level > 0) world.settings().SetInt("CurrentLevel", o.level - 1);
+    if (o.level > 0) world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", o.level - 1);
     world.GetSystem<engine::InputSystem>();
     world.GetSystem<engine::EventSystem>();
     // Layer names come with physics; templates need them.

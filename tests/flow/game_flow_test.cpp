@@ -7,7 +7,7 @@
 #include "flow/GameManager.h"
 #include "flow/RegisterFlowTypes.h"
 #include "flow/SaveKey.h"
-#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Settings.h"
 #include "platform/data/Resources.h"
 #include "platform/ui/UI.h"
 #include "ui/LevelPanels.h"
@@ -112,7 +112,7 @@ TEST_F(GameFlowTest, FirstLaunchOnEmptyStoreLoadsRowZeroAndMarksTheLaunch) {
     EXPECT_EQ(CurrentLevelName(), "Level0(Clone)");
     EXPECT_EQ(gm->gold, 40);
     EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "40");
-    EXPECT_TRUE(PlayerPrefs::HasKey(SaveKey::IsFirstLoad));
+    EXPECT_TRUE(Settings::HasKey(SaveKey::IsFirstLoad));
     EXPECT_TRUE(Logged("Load Scene Success Level0(Clone)"));
     EXPECT_TRUE(Logged("TK==>Panel Stack Push StartPanel(Clone)"));
 }
@@ -134,9 +134,9 @@ TEST_F(GameFlowTest, LevelRootWithoutSceneComponentAtLaunchIsAnError) {
 }
 
 TEST_F(GameFlowTest, StoredLevelAndGoldAreLoadedAtStart) {
-    PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
-    PlayerPrefs::SetInt(SaveKey::CurrentLevel, 2);
-    PlayerPrefs::SetInt(SaveKey::CurrentGold, 250);
+    Settings::SetInt(SaveKey::IsFirstLoad, 1);
+    Settings::SetInt(SaveKey::CurrentLevel, 2);
+    Settings::SetInt(SaveKey::CurrentGold, 250);
     GameManager* gm = Launch(5);
     EXPECT_FALSE(gm->isFirstGame);
     EXPECT_EQ(gm->curLevel, 2);
@@ -155,7 +155,7 @@ TEST_F(GameFlowTest, WrongTypedStoredGoldIsReportedAndRewritten) {
 }
 
 TEST_F(GameFlowTest, StoredLevelOutsideTheTableLoadsRowZeroWithWarning) {
-    PlayerPrefs::SetInt(SaveKey::CurrentLevel, 7);
+    Settings::SetInt(SaveKey::CurrentLevel, 7);
     GameManager* gm = Launch(3);
     EXPECT_EQ(gm->curLevel, 0);
     EXPECT_EQ(CurrentLevelName(), "Level0(Clone)");
@@ -184,7 +184,7 @@ TEST_F(GameFlowTest, VictoryOpensOnNextTweenUpdateAndPaysOnce) {
     ASSERT_NE(VictoryPanel::Instance(), nullptr);
     EXPECT_EQ(FailurePanel::Instance(), nullptr);
     EXPECT_EQ(gm->gold, 140);
-    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold), 140);
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold), 140);
     EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "140");
     EXPECT_EQ(GoldText(VictoryPanel::Instance()), "+40") << "the panel's own counter shows the gold before the reward";
     EXPECT_EQ(LoggedCount("RecordGold ==>40"), 1u);
@@ -204,7 +204,7 @@ TEST_F(GameFlowTest, NextLevelWrapsAfterLastRowAndReusesVictoryPanel) {
         VictoryPanel::Instance()->OnNextLevelClicked();
         StepFrames(1);
         EXPECT_EQ(gm->curLevel, (level + 1) % 3);
-        EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentLevel), (level + 1) % 3);
+        EXPECT_EQ(Settings::GetInt(SaveKey::CurrentLevel), (level + 1) % 3);
         EXPECT_EQ(CurrentLevelName(), "Level" + std::to_string((level + 1) % 3) + "(Clone)");
         EXPECT_TRUE(gm->isLevelFirstTap);
         EXPECT_TRUE(MainMenuPanel::Instance()->tapToStartButton->activeSelf());
@@ -248,7 +248,7 @@ TEST_F(GameFlowTest, RetryReloadsSameLevelWithoutStoringIt) {
     FailurePanel::Instance()->OnRetryClicked();
     StepFrames(1);
     EXPECT_EQ(gm->curLevel, 0);
-    EXPECT_FALSE(PlayerPrefs::HasKey(SaveKey::CurrentLevel));
+    EXPECT_FALSE(Settings::HasKey(SaveKey::CurrentLevel));
     EXPECT_EQ(CurrentLevelName(), "Level0(Clone)");
     EXPECT_TRUE(MainMenuPanel::Instance()->tapToStartButton->activeSelf());
     EXPECT_FALSE(FailurePanel::Instance()->gameObject()->activeSelf());
@@ -256,9 +256,9 @@ TEST_F(GameFlowTest, RetryReloadsSameLevelWithoutStoringIt) {
 
 TEST_F(GameFlowTest, ZeroGoldUpdateStillStoresGold) {
     GameManager* gm = Launch(3, 15);
-    PlayerPrefs::DeleteKey(SaveKey::CurrentGold);
+    Settings::DeleteKey(SaveKey::CurrentGold);
     gm->GameMangerGoldUpdate(0);
-    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold, -1), 15);
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold, -1), 15);
 }
 
 TEST_F(GameFlowTest, GoldSaturatesAtTheIntLimits) {

@@ -6,10 +6,10 @@
 
 #include "TestWorld.h"
 #include "kit/Data/GlobalDataSaver.h"
-#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Settings.h"
 
 using engine::LogType;
-using engine::PlayerPrefs;
+using engine::Settings;
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(GlobalDataSaverTest, RegistrationsAreUniqueByKey) {
     EXPECT_FALSE(saver->RegisterDataItem("a", [] { return std::string("other"); }));
     EXPECT_TRUE(LoggedAt(LogType::Warning, "a 存在同名数据项!"));
     ASSERT_TRUE(saver->SaveDataByPrefs("a"));
-    EXPECT_EQ(PlayerPrefs::GetString("a_x"), "1");  // the first getter stays
+    EXPECT_EQ(Settings::GetString("a_x"), "1");  // the first getter stays
     EXPECT_TRUE(saver->RegisterIgnorItem("b"));
     EXPECT_FALSE(saver->RegisterIgnorItem("b"));
     EXPECT_TRUE(LoggedAt(LogType::Warning, "当前忽略列表中存在 b,不能重复存储!"));
@@ -56,17 +56,17 @@ TEST_F(GlobalDataSaverTest, RegistrationsAreUniqueByKey) {
 TEST_F(GlobalDataSaverTest, SavingAllSkipsIgnoredItemsButByNameDoesNot) {
     saver->RegisterIgnorItem("b");
     ASSERT_TRUE(saver->SaveDataByPrefs());
-    EXPECT_TRUE(PlayerPrefs::HasKey("a_x"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("b_x"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("a"));
+    EXPECT_TRUE(Settings::HasKey("a_x"));
+    EXPECT_FALSE(Settings::HasKey("b_x"));
+    EXPECT_FALSE(Settings::HasKey("a"));
     EXPECT_EQ(saver->SaveData().count("b"), 0u);
     ASSERT_TRUE(saver->SaveDataByPrefs("b"));
-    EXPECT_EQ(PlayerPrefs::GetString("b_x"), "2");
+    EXPECT_EQ(Settings::GetString("b_x"), "2");
     EXPECT_TRUE(Logged("SaveDataSuccess==b_x==>2"));
     saver->ClearIgnoreItem();
     b = "3";
     saver->SaveDataByPrefs();
-    EXPECT_EQ(PlayerPrefs::GetString("b_x"), "3");
+    EXPECT_EQ(Settings::GetString("b_x"), "3");
     EXPECT_EQ(saver->SaveData().at("b"), "3");
 }
 
@@ -74,7 +74,7 @@ TEST_F(GlobalDataSaverTest, SavingAnUnknownItemFails) {
     EXPECT_FALSE(saver->SaveDataByPrefs("c"));
     EXPECT_TRUE(LoggedAt(LogType::Error, "c 该数据项不存在!无法保存"));
     EXPECT_TRUE(saver->SaveDataByPrefsWithValue("c", "v"));
-    EXPECT_EQ(PlayerPrefs::GetString("c_x"), "v");
+    EXPECT_EQ(Settings::GetString("c_x"), "v");
     EXPECT_EQ(saver->SaveData().count("c"), 0u);
     EXPECT_TRUE(Logged("SaveDataSuccessPrefsWithValue==c_x==>v"));
 }
@@ -86,12 +86,12 @@ TEST_F(GlobalDataSaverTest, SavedValuesReachTheDiskAtOnce) {
     engine::WorldOptions o;
     o.saveFolder = saveDir;
     world = std::make_unique<engine::World>(o);
-    EXPECT_EQ(PlayerPrefs::GetString("a_x"), "1");
-    EXPECT_EQ(PlayerPrefs::GetString("b_x"), "2");
+    EXPECT_EQ(Settings::GetString("a_x"), "1");
+    EXPECT_EQ(Settings::GetString("b_x"), "2");
 }
 
 TEST_F(GlobalDataSaverTest, ReadingAllCountsMissingItems) {
-    PlayerPrefs::SetString("a_x", "12");
+    Settings::SetString("a_x", "12");
     saver->data["b"] = "stale";
     EXPECT_TRUE(saver->ReadDataFromPrefs());
     EXPECT_EQ(saver->data.at("a"), "12");
@@ -100,7 +100,7 @@ TEST_F(GlobalDataSaverTest, ReadingAllCountsMissingItems) {
     EXPECT_TRUE(Logged("读取数据完毕。当前成功读取数据 1 条，失败读取数据 1 条"));
     EXPECT_FALSE(saver->ReadDataFromPrefs("b"));
     EXPECT_TRUE(LoggedAt(LogType::Warning, "b 该数据项不存在!无法读取!"));
-    PlayerPrefs::SetString("free_x", "x");
+    Settings::SetString("free_x", "x");
     EXPECT_TRUE(saver->ReadDataFromPrefs("free"));  // need not be registered
     EXPECT_EQ(saver->data.at("free"), "x");
 }
@@ -122,7 +122,7 @@ TEST_F(GlobalDataSaverTest, TypedGettersReadTheLastSavedOrReadText) {
     EXPECT_TRUE(saver->GetBooleanArrayData("missing").empty());
     EXPECT_TRUE(LoggedAt(LogType::Error, "不存在键值为 missing 的内容!"));
     // Stored but never read: the typed getters do not look at the store.
-    PlayerPrefs::SetString("a_x", "5");
+    Settings::SetString("a_x", "5");
     EXPECT_EQ(saver->GetIntData("a"), -1);
     EXPECT_EQ(saver->GetStringData("a"), "5");
     EXPECT_EQ(saver->GetStringData("nothing"), "");
@@ -152,21 +152,21 @@ TEST(GlobalDataSaverText, BuildStringWritesPrefixItemsOutfix) {
 }
 
 TEST_F(GlobalDataSaverTest, ClearingByVersionTouchesOnlyThatSuffix) {
-    PlayerPrefs::SetString("a_old", "1");
-    PlayerPrefs::SetString("a_x", "1");
-    PlayerPrefs::SetString("other", "1");
+    Settings::SetString("a_old", "1");
+    Settings::SetString("a_x", "1");
+    Settings::SetString("other", "1");
     EXPECT_TRUE(saver->ClearDataFromPrefs("_old"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("a_old"));
-    EXPECT_TRUE(PlayerPrefs::HasKey("a_x"));
-    EXPECT_TRUE(PlayerPrefs::HasKey("other"));
+    EXPECT_FALSE(Settings::HasKey("a_old"));
+    EXPECT_TRUE(Settings::HasKey("a_x"));
+    EXPECT_TRUE(Settings::HasKey("other"));
     EXPECT_TRUE(Logged("删除 _old数据完毕。当前成功删除数据 1 条，失败删除数据 1 条"));
     EXPECT_TRUE(LoggedAt(LogType::Warning, "当前不存在 b 数据项"));
     EXPECT_FALSE(saver->ClearDataFromPrefs(""));
-    EXPECT_FALSE(PlayerPrefs::HasKey("a_x"));
-    EXPECT_FALSE(PlayerPrefs::HasKey("other"));
-    PlayerPrefs::SetString("again", "1");
+    EXPECT_FALSE(Settings::HasKey("a_x"));
+    EXPECT_FALSE(Settings::HasKey("other"));
+    Settings::SetString("again", "1");
     EXPECT_TRUE(saver->ClearAllFromPrefs());
-    EXPECT_FALSE(PlayerPrefs::HasKey("again"));
+    EXPECT_FALSE(Settings::HasKey("again"));
 }
 
 }  // namespace

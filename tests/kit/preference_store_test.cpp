@@ -5,10 +5,10 @@
 
 #include "TestWorld.h"
 #include "kit/Data/MyPlayerPref.h"
-#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Settings.h"
 
 using Scripts::TamskGameKit::Data::MyPlayerPref;
-using engine::PlayerPrefs;
+using engine::Settings;
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST(ArrayTextWrite, WritesBracketsAndCommasOnly) {
 
 TEST_F(MyPlayerPrefTest, IntArrayRoundTripsThroughTheStore) {
     MyPlayerPref::SetIntArray("arr", {10, -3, 0});
-    EXPECT_EQ(PlayerPrefs::GetString("arr"), "[10,-3,0]");
+    EXPECT_EQ(Settings::GetString("arr"), "[10,-3,0]");
     EXPECT_EQ(MyPlayerPref::GetIntArrayData("arr"), (std::vector<int>{10, -3, 0}));
     MyPlayerPref::SetIntArray("one", {7});
     EXPECT_EQ(MyPlayerPref::GetIntArrayData("one"), (std::vector<int>{7}));
@@ -61,9 +61,9 @@ TEST_F(MyPlayerPrefTest, EmptyArraysStoreNothing) {
     MyPlayerPref::SetFloatArray("absentF", {});
     EXPECT_FALSE(MyPlayerPref::IsHaveKey("absent"));
     EXPECT_FALSE(MyPlayerPref::IsHaveKey("absentF"));
-    PlayerPrefs::SetString("kept", "[1]");
+    Settings::SetString("kept", "[1]");
     MyPlayerPref::SetIntArray("kept", {});
-    EXPECT_EQ(PlayerPrefs::GetString("kept"), "[1]");
+    EXPECT_EQ(Settings::GetString("kept"), "[1]");
 }
 
 TEST_F(MyPlayerPrefTest, AbsentKeysReadAsDefaults) {
@@ -85,7 +85,7 @@ TEST_F(MyPlayerPrefTest, BooleanTextReadsTrueOnlyForTrue) {
         {"false", false}, {"yes", false}, {"1", false}, {"", false}, {"truex", false},
     };
     for (auto& [text, want] : cases) {
-        PlayerPrefs::SetString("b", text);
+        Settings::SetString("b", text);
         EXPECT_EQ(MyPlayerPref::GetBooleanData("b"), want) << '"' << text << '"';
     }
 }
@@ -106,8 +106,8 @@ TEST_F(MyPlayerPrefTest, EnumValuesStoreAsIntegers) {
     MyPlayerPref::SetEnum("shade", Shade::Dark);
     EXPECT_EQ(MyPlayerPref::GetEnum("shade", Shade::Light), Shade::Dark);
     MyPlayerPref::SetEnumArray("shades", std::vector<Shade>{Shade::Deep, Shade::Light});
-    EXPECT_EQ(PlayerPrefs::GetString("shades"), "[2,0]");
-    PlayerPrefs::SetString("bad", "[1,x]");
+    EXPECT_EQ(Settings::GetString("shades"), "[2,0]");
+    Settings::SetString("bad", "[1,x]");
     EXPECT_EQ(MyPlayerPref::GetEnumArray("bad", Shade::Light), (std::vector<Shade>{Shade::Dark, Shade::Light}));
 }
 

@@ -4,9 +4,9 @@
 
 #include "kit/LoggerSTD/MyLogger.h"
 #include "kit/Tools/KitText.h"
-#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Settings.h"
 
-using engine::PlayerPrefs;
+using engine::Settings;
 using Scripts::TamskGameKit::LoggerSTD::MyLogger;
 namespace Tools = Scripts::TamskGameKit::Tools;
 
@@ -58,46 +58,46 @@ bool GlobalDataSaver::SaveDataByPrefs(const std::string& key) {
             if (IsIgnored(k)) continue;
             std::string v = g ? g() : std::string();
             data[k] = v;
-            PlayerPrefs::SetString(k + versionKey, v);
+            Settings::SetString(k + versionKey, v);
         }
-        PlayerPrefs::Save();
+        Settings::Save();
         return true;
     }
     const Getter* g = FindGetter(key);
     if (!g) {
         MyLogger::LogError(key + " 该数据项不存在!无法保存");
-        PlayerPrefs::Save();
+        Settings::Save();
         return false;
     }
     std::string v = *g ? (*g)() : std::string();
     data[key] = v;
-    PlayerPrefs::SetString(key + versionKey, v);
+    Settings::SetString(key + versionKey, v);
     MyLogger::Log("SaveDataSuccess==" + key + versionKey + "==>" + v);
-    PlayerPrefs::Save();
+    Settings::Save();
     return true;
 }
 
 bool GlobalDataSaver::SaveDataByPrefsWithValue(const std::string& key, const std::string& value) {
-    PlayerPrefs::SetString(key + versionKey, value);
-    PlayerPrefs::Save();
+    Settings::SetString(key + versionKey, value);
+    Settings::Save();
     MyLogger::Log("SaveDataSuccessPrefsWithValue==" + key + versionKey + "==>" + value);
     return true;
 }
 
 bool GlobalDataSaver::ReadDataFromPrefs(const std::string& key) {
     if (!key.empty()) {
-        if (!PlayerPrefs::HasKey(key + versionKey)) {
+        if (!Settings::HasKey(key + versionKey)) {
             MyLogger::LogWarning(key + " 该数据项不存在!无法读取!");
             return false;
         }
-        data[key] = PlayerPrefs::GetString(key + versionKey);
+        data[key] = Settings::GetString(key + versionKey);
         return true;
     }
     int ok = 0, failed = 0;
     for (auto& [k, g] : dataGetter) {
         data.erase(k);
-        if (PlayerPrefs::HasKey(k + versionKey)) {
-            data[k] = PlayerPrefs::GetString(k + versionKey);
+        if (Settings::HasKey(k + versionKey)) {
+            data[k] = Settings::GetString(k + versionKey);
             ++ok;
         } else {
             MyLogger::LogWarning("当前不存在 " + k + " 数据项");
@@ -112,14 +112,14 @@ bool GlobalDataSaver::ReadDataFromPrefs(const std::string& key) {
 
 bool GlobalDataSaver::ClearDataFromPrefs(const std::string& version) {
     if (version.empty()) {
-        PlayerPrefs::DeleteAll();
-        PlayerPrefs::Save();
+        Settings::DeleteAll();
+        Settings::Save();
         return false;
     }
     int ok = 0, failed = 0;
     for (auto& [k, g] : dataGetter) {
-        if (PlayerPrefs::HasKey(k + version)) {
-            PlayerPrefs::DeleteKey(k + version);
+        if (Settings::HasKey(k + version)) {
+            Settings::DeleteKey(k + version);
             ++ok;
         } else {
             MyLogger::LogWarning("当前不存在 " + k + " 数据项");
@@ -132,13 +132,13 @@ bool GlobalDataSaver::ClearDataFromPrefs(const std::string& version) {
 }
 
 bool GlobalDataSaver::ClearAllFromPrefs() {
-    PlayerPrefs::DeleteAll();
-    PlayerPrefs::Save();
+    Settings::DeleteAll();
+    Settings::Save();
     return true;
 }
 
 std::string GlobalDataSaver::GetStringData(const std::string& key) const {
-    return PlayerPrefs::GetString(key + versionKey, "");
+    return Settings::GetString(key + versionKey, "");
 }
 
 int GlobalDataSaver::GetIntData(const std::string& key) const {

@@ -2,20 +2,20 @@
 
 #include "kit/LoggerSTD/MyLogger.h"
 #include "kit/Tools/KitText.h"
-#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Settings.h"
 
 namespace Scripts::TamskGameKit::Data {
 
-using engine::PlayerPrefs;
+using engine::Settings;
 using LoggerSTD::MyLogger;
 
 const std::string MyPlayerPref::pattern = "(?is)(?<=\\[)(.*)(?=\\])";
 
 MyPlayerPref& MyPlayerPref::Instance() { return engine::World::Current()->Service<MyPlayerPref>(); }
 
-bool MyPlayerPref::IsHaveKey(const std::string& key) { return PlayerPrefs::HasKey(key); }
-void MyPlayerPref::SetInt(const std::string& key, int value) { PlayerPrefs::SetInt(key, value); }
-void MyPlayerPref::SetFloat(const std::string& key, int value) { PlayerPrefs::SetFloat(key, (float)value); }
+bool MyPlayerPref::IsHaveKey(const std::string& key) { return Settings::HasKey(key); }
+void MyPlayerPref::SetInt(const std::string& key, int value) { Settings::SetInt(key, value); }
+void MyPlayerPref::SetFloat(const std::string& key, int value) { Settings::SetFloat(key, (float)value); }
 
 std::string MyPlayerPref::WriteIntArray(const std::vector<int>& data) {
     std::string s(1, start);
@@ -48,17 +48,17 @@ std::vector<int> MyPlayerPref::ReadIntArray(const std::string& text) {
 
 void MyPlayerPref::SetIntArray(const std::string& key, const std::vector<int>& data) {
     if (data.empty()) return;
-    PlayerPrefs::SetString(key, WriteIntArray(data));
+    Settings::SetString(key, WriteIntArray(data));
 }
 
 void MyPlayerPref::SetFloatArray(const std::string& key, const std::vector<float>& data) {
     if (data.empty()) return;
-    PlayerPrefs::SetString(key, WriteFloatArray(data));
+    Settings::SetString(key, WriteFloatArray(data));
 }
 
-int MyPlayerPref::GetInt(const std::string& key) { return PlayerPrefs::GetInt(key, 0); }
-float MyPlayerPref::GetFloat(const std::string& key) { return PlayerPrefs::GetFloat(key, 0.0f); }
-std::string MyPlayerPref::GetString(const std::string& key) { return PlayerPrefs::GetString(key, ""); }
+int MyPlayerPref::GetInt(const std::string& key) { return Settings::GetInt(key, 0); }
+float MyPlayerPref::GetFloat(const std::string& key) { return Settings::GetFloat(key, 0.0f); }
+std::string MyPlayerPref::GetString(const std::string& key) { return Settings::GetString(key, ""); }
 
 bool MyPlayerPref::GetBooleanData(const std::string& key) {
     if (!IsHaveKey(key)) {

@@ -4,7 +4,6 @@
 #include <cassert>
 
 #include "platform/core/Debug.h"
-#include "platform/data/SettingsStore.h"
 
 namespace engine {
 
@@ -39,22 +38,11 @@ World::~World() {
     for (auto& a : async_)
         if (a.handle) a.handle.destroy();
     async_.clear();
-    settings_.reset();
     // Services go in reverse order of creation.
     for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
     systemOrder_.clear();
     while (!systems_.empty()) systems_.pop_back();
     current_ = previous == this ? nullptr : previous;
-}
-
-void World::set_saveFolder(const std::string& f) {
-    options_.saveFolder = f;
-    settings_.reset();
-}
-
-SettingsStore& World::settings() {
-    if (!settings_) settings_ = std::make_unique<SettingsStore>(options_.saveFolder.empty() ? "." : options_.saveFolder);
-    return *settings_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,7 +102,6 @@ void World::Step(float dt) {
     // 9. end of frame
     ProcessDestroys();
     ForSystems([](WorldSystem* s) { s->EndOfFrame(); });
-    if (settings_) settings_->EndOfFrame();
     if (listsDirty_) CompactLists();
     current_ = previous ? previous : this;
 }
@@ -650,7 +637,7 @@ void World::SetApplicationPause(bool paused) {
         Ref<Component> r(c);
         if (r && c->enabled()) c->OnApplicationPause(paused);
     }
-    if (paused && settings_) settings_->Save();
+    ForSystems([paused](WorldSystem* s) { s->OnApplicationPause(paused); });
     current_ = previous ? previous : this;
 }
 
@@ -661,7 +648,7 @@ void World::ApplicationQuit() {
         Ref<Component> r(c);
         if (r) c->OnApplicationQuit();
     }
-    if (settings_) settings_->Save();
+    ForSystems([](WorldSystem* s) { s->OnApplicationQuit(); });
     quitRequested_ = true;
     current_ = previous ? previous : this;
 }

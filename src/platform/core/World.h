@@ -15,8 +15,6 @@
 
 namespace engine {
 
-class SettingsStore;
-
 // A subsystem stepped by the frame loop (physics, input, tweens, animators, rendering...).
 class WorldSystem {
 public:
@@ -26,12 +24,14 @@ public:
     virtual void TweenPhase(float deltaTime) {}        // step 7
     virtual void AnimationPhase(float deltaTime) {}    // step 8, before LateUpdate
     virtual void EndOfFrame() {}                       // step 9, after destroys
+    virtual void OnApplicationPause(bool paused) {}    // after the components' own
+    virtual void OnApplicationQuit() {}                // after the components' own
     virtual void OnObjectDestroyed(GameObject* go) {}  // while the object still exists
     virtual int order() const { return 0; }            // lower runs first within a phase
 };
 
 struct WorldOptions {
-    std::string saveFolder;  // settings store folder; empty: no settings store until set
+    std::string saveFolder;  // where the settings live (data/Settings.h); empty: the working folder
     std::string dataRoot;    // the folder holding Resources/
 };
 
@@ -47,7 +47,7 @@ public:
     void MakeCurrent() { current_ = this; }
 
     const WorldOptions& options() const { return options_; }
-    void set_saveFolder(const std::string& f);
+    void set_saveFolder(const std::string& f) { options_.saveFolder = f; }
     void set_dataRoot(const std::string& d) { options_.dataRoot = d; }
 
     // ---- frame loop ----
@@ -100,9 +100,6 @@ public:
     template <class T> void SetInstance(T* p) { instances_[typeid(T)] = Ref<Object>(p); }
     bool AnySingleInstanceAlive() const;
     template <class T> bool& Flag(const char* name) { return flags_[std::string(typeid(T).name()) + name]; }
-
-    SettingsStore& settings();
-    bool hasSettings() const { return settings_ != nullptr; }
 
     // ---- screen (pixels; the app sets it from the window, tests and headless runs keep the default) ----
     int screenWidth = 720;
@@ -214,7 +211,6 @@ private:
     std::vector<std::type_index> serviceOrder_;
     std::unordered_map<std::type_index, Ref<Object>> instances_;
     std::unordered_map<std::string, bool> flags_;
-    std::unique_ptr<SettingsStore> settings_;
     std::array<std::string, 32> layerNames_;
 };
 
