@@ -119,7 +119,7 @@ TEST_F(GameFlowTest, FirstLaunchOnEmptyStoreLoadsRowZeroAndMarksTheLaunch) {
 
 TEST_F(GameFlowTest, StartGoldOfAFirstSessionWithoutGoldUpdatesComesBack) {
     Launch(3, 40);
-    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold, -1), 40) << "stored with the first-launch mark";
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold, -1), 40) << "stored with the first-launch mark";
     ReopenWorld();
     GameManager* gm = Launch(3, 0);
     EXPECT_FALSE(gm->isFirstGame);
@@ -146,12 +146,12 @@ TEST_F(GameFlowTest, StoredLevelAndGoldAreLoadedAtStart) {
 }
 
 TEST_F(GameFlowTest, WrongTypedStoredGoldIsReportedAndRewritten) {
-    PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
-    PlayerPrefs::SetString(SaveKey::CurrentGold, "250");
+    Settings::SetInt(SaveKey::IsFirstLoad, 1);
+    Settings::SetString(SaveKey::CurrentGold, "250");
     GameManager* gm = Launch(3, 7);
     EXPECT_TRUE(LoggedAt(LogType::Error, "settings: key \"CurrentGold\" holds a string, not an int; read as absent"));
     EXPECT_EQ(gm->gold, 0) << "an absent stored gold reads as 0";
-    EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold, -1), 0) << "and is stored back as an int";
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold, -1), 0) << "and is stored back as an int";
 }
 
 TEST_F(GameFlowTest, StoredLevelOutsideTheTableLoadsRowZeroWithWarning) {
@@ -274,7 +274,7 @@ TEST_F(GameFlowTest, GoldSaturatesAtTheIntLimits) {
         gm->gold = c.start;
         gm->GameMangerGoldUpdate(c.add);
         EXPECT_EQ(gm->gold, c.want) << c.start << " + " << c.add;
-        EXPECT_EQ(PlayerPrefs::GetInt(SaveKey::CurrentGold), c.want);
+        EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold), c.want);
     }
 }
 
