@@ -26,6 +26,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/Runner.h"
 #include "platform/core/World.h"
+#include "platform/data/Settings.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SettingsStore.h"
 #include "platform/input/Input.h"
@@ -326,8 +327,8 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
     wo.dataRoot = dataRoot;
     World world(wo);
     world.MakeCurrent();
-    world.settings().DeleteAll();
-    world.settings().SetInt("CurrentLevel", level - 1);
+    world.GetSystem<engine::SettingsSystem>().store().DeleteAll();
+    world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", level - 1);
     world.GetSystem<InputSystem>();
     world.GetSystem<EventSystem>();
     world.GetSystem<PhysicsSystem>();

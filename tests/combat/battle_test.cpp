@@ -158,6 +158,7 @@ TEST_F(BattleTest, LastEnemyDown_EachSoldierHealsFacesForwardAndMovesOnOnce) {
 }
 
 TEST_F(BattleTest, BossFight_SoldiersFaceTheBossAndStandStillWhenItFalls) {
+    engine::Debug::isDebugBuild = true;  // the stop lines are diagnostics
     std::vector<ModelChild*> s;
     for (int i = 0; i < 3; ++i) s.push_back(Soldier("S" + std::to_string(i), CharacterType::MeleeSoldier, 30, 4, {i * 2.0f - 2.0f, 0, 0}));
     Enemy* boss = Foe("Boss", CharacterType::MeleeEnemy, 24, 1, {0, 0, 5}, 5, "Boss", "Boss");
