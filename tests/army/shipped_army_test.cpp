@@ -9,7 +9,7 @@
 #include "flow/GameManager.h"
 #include "ui/LevelPanels.h"
 #include "platform/data/Resources.h"
-#include "platform/data/SettingsStore.h"
+#include "platform/data/Settings.h"
 #include "platform/physics/Physics.h"
 
 using namespace engine;
@@ -24,7 +24,7 @@ protected:
         app::RegisterAllTypes();
     }
     ModelParent* Launch(int level) {
-        world->settings().SetInt("CurrentLevel", level);
+        Settings::SetInt("CurrentLevel", level);
         EXPECT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
         StepFrames(3);
         return ModelParent::Instance.get();
