@@ -1,4 +1,5 @@
 // The rules `troopline check` runs over a loaded level: what the game's classes expect of level data.
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -9,16 +10,27 @@
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
 #include "army/ParticleManager.h"
+#include "army/SelecDoor.h"
+#include "combat/AttackObject.h"
+#include "combat/Enemy.h"
+#include "combat/HealthObject.h"
 #include "combat/RegularMovingBody.h"
 #include "combat/ShotTower.h"
 #include "combat/Trap.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/physics/Physics.h"
+#include "path/PlayerMoveControl.h"
+#include "path/PlayerWayLineMove.h"
+#include "path/WayPoint.h"
+#include "platform/core/Event.h"
+#include "platform/tween/TweenPath.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::LevelUpManager;
 using Scripts::TamskGameKit::Tools::CharacterType;
+using Scripts::TamskGameKit::Tools::AttackObject;
+using Scripts::TamskGameKit::Tools::HealthObject;
 using Scripts::TamskGameKit::Tools::LevelUpdater;
 using Scripts::TamskGameKit::Tools::RegularMovingBody;
 using Scripts::TamskGameKit::Tools::ShotTower;
@@ -179,6 +191,213 @@ void CheckHazards(GameObject* level, CheckReport& report) {
     }
 }
 
+std::string PointName(const WayPoint* p) { return p ? ObjectPath(p->gameObject()) : std::string("(none)"); }
+
+bool IsBoss(const LevelUpdater* u) { return u && u->type == CharacterType::MeleeEnemy && u->extra == "Boss"; }
+
+// The path: one runner on a sound line. The line is linked as the game links it (each point to the
+// one after it in the list), then walked from its first point: it must end at a `Stop` point
+// without a cycle or an early end, hold at most one `Attack` point, and find at each fight point
+// what that fight needs.
+void CheckPath(GameObject* level, CheckReport& report) {
+    std::vector<PlayerWayLineMove*> runners = level->GetComponentsInChildren<PlayerWayLineMove>(true);
+    for (size_t i = 1; i < runners.size(); ++i)
+        report.Add(runners[i], "PlayerWayLineMove", "a second path runner in the level: the last one made takes over");
+    if (runners.empty()) return;
+    PlayerWayLineMove* runner = runners[0];
+    Positive(report, runner, "PlayerWayLineMove.moveSpeed", runner->moveSpeed);
+    Positive(report, runner, "PlayerWayLineMove.jumpTime", runner->jumpTime);
+    Positive(report, runner, "PlayerWayLineMove.rotateSpeed", runner->rotateSpeed);
+    ModelParent* army = level->GetComponentInChildren<ModelParent>(true);
+    if (!runner->playerMoveControl) report.Add(runner, "PlayerWayLineMove.playerMoveControl", "not set: the drag steering the runner switches off at every stop");
+    if (!runner->modelParent) report.Add(runner, "PlayerWayLineMove.modelParent", "not set: the army that fights at the stops");
+    else if (army && runner->modelParent.get() != army) report.Add(runner, "PlayerWayLineMove.modelParent", "is not the level's army");
+    if (!army) report.Add(runner, "PlayerWayLineMove", "the level has a path runner but no army (ModelParent)");
+    else if (!army->transform()->IsChildOf(runner->transform()))
+        report.Add(army, "ModelParent", "the army does not stand under the path runner's object, so it does not run the path");
+    if (PlayerMoveControl* steer = runner->playerMoveControl.get(); steer && army && !army->transform()->IsChildOf(steer->transform()))
+        report.Add(army, "ModelParent", "the army does not stand under the steering object, so dragging does not move it");
+
+    WayLineControl* line = runner->currentWayLine.get();
+    if (!line) {
+        report.Add(runner, "PlayerWayLineMove.currentWayLine", "not set: the runner has no path");
+        return;
+    }
+    const auto& list = line->wayPointList;
+    if (list.empty()) {
+        report.Add(line, "WayLineControl.wayPointList", "the line has no point: the army cannot start");
+        return;
+    }
+    auto field = [](size_t i) { return "WayLineControl.wayPointList[" + std::to_string(i) + "]"; };
+    std::map<const WayPoint*, size_t> firstAt;
+    for (size_t i = 0; i < list.size(); ++i) {
+        WayPoint* p = list[i].get();
+        if (!p) {
+            report.Add(line, field(i), i == 0 ? "the first point is missing: the army cannot start"
+                                              : "an empty entry: the point before it has no successor, so the run ends at " +
+                                                    PointName(list[i - 1].get()));
+            continue;
+        }
+        if (auto [it, fresh] = firstAt.emplace(p, i); !fresh)
+            report.Add(line, field(i), PointName(p) + " is listed again (first at [" + std::to_string(it->second) +
+                                           "]): the line links it twice");
+    }
+    WayPoint* first = list[0].get();
+    if (!first) return;
+    Vector3 d = runner->transform()->position() - first->transform()->position();
+    if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > 0.01f)
+        report.Add(runner, "PlayerWayLineMove", "the army stands away from the line's first point " + PointName(first) +
+                                                   ": it jumps there when the level starts");
+
+    // Walk the line as the runner will.
+    // A point the line does not link keeps the successor its data gives (the last one should give none).
+    std::map<const WayPoint*, WayPoint*> next;
+    for (auto& r : list)
+        if (r) next[r.get()] = r->nextTargetPoint.get();
+    for (size_t i = 0; i + 1 < list.size(); ++i)
+        if (list[i]) next[list[i].get()] = list[i + 1].get();
+    std::set<const WayPoint*> seen;
+    int attacks = 0;
+    for (WayPoint* p = first; p;) {
+        seen.insert(p);
+        WayPoint* n = next.count(p) ? next[p] : nullptr;
+        if (n && seen.count(n)) {
+            report.Add(p, "WayPoint.nextTargetPoint", "leads back to " + PointName(n) + ": a cycle, so the run never ends");
+            n = nullptr;
+        }
+        const bool last = !n;
+        switch (p->arriveState) {
+            case ArriveState::Attack:
+                if (++attacks == 2)
+                    report.Add(p, "WayPoint.arriveState", "a second Attack point: the army's enemy lists hold one fight only");
+                if (army && army->meleeEnemyList.empty() && army->rangedEnemyList.empty())
+                    report.Add(p, "WayPoint.arriveState", "an Attack point, but the army's enemy lists are empty: the army would stand there for good");
+                break;
+            case ArriveState::Wall:
+                if (army && !army->wall) report.Add(p, "WayPoint.arriveState", "a Wall point, but the army has no wall (ModelParent.wall)");
+                break;
+            case ArriveState::Stop:
+                if (army && !army->boss) report.Add(p, "WayPoint.arriveState", "a Stop point starts the boss fight, but the army has no boss (ModelParent.boss)");
+                if (!last) report.Add(p, "WayPoint.arriveState", "a Stop point before the end of the line: after the boss the run does not go on");
+                break;
+            case ArriveState::AttackBoss:
+                report.Add(p, "WayPoint.arriveState", "AttackBoss starts nothing: the army would rest here for good (the boss fight is a Stop point)");
+                break;
+            case ArriveState::Motion:
+                break;
+        }
+        if (!last && p->nextBehavior == NextBehavior::PathMove && (!p->tweenPath || p->tweenPath->wps.empty()))
+            report.Add(p, "WayPoint.tweenPath", "the point moves on by PathMove but has no path with points");
+        if (last) {
+            bool early = false;
+            for (size_t i = 0; i + 1 < list.size(); ++i) early = early || (list[i].get() == p && !list[i + 1]);
+            if (!early && p->arriveState != ArriveState::Stop)
+                report.Add(p, "WayPoint.arriveState", std::string("the line ends here with ") + ArriveStateName(p->arriveState) +
+                                                          ": it must end at a Stop point (the boss)");
+        }
+        p = n;
+    }
+}
+
+// Every BindableEvent in the level that calls `method` on `target` (the component or its object).
+bool LevelCalls(GameObject* level, const Component* target, const std::string& method) {
+    const ValueType* eventType = ValueTraits<BindableEvent>::Get();
+    for (Component* c : level->GetComponentsInChildren<Component>(true)) {
+        const TypeInfo* ti = TypeRegistry::Get().TypeOf(c);
+        void* self = ti && ti->fromObject ? ti->fromObject(c) : nullptr;
+        for (const TypeInfo* t = ti; t && self; t = t->base) {
+            for (auto& f : t->fields) {
+                if (f.type != eventType || !f.address) continue;
+                for (auto& call : static_cast<BindableEvent*>(f.address(self))->persistentCalls)
+                    if (call.method == method && (call.target.get() == target || call.target.get() == target->gameObject()))
+                        return true;
+            }
+            if (!t->toBase) break;
+            self = t->toBase(self);
+        }
+    }
+    return false;
+}
+
+// Enemies, the wall and the boss: what their deaths, strikes and displays need.
+void CheckFights(GameObject* level, CheckReport& report) {
+    for (Enemy* e : level->GetComponentsInChildren<Enemy>(true)) {
+        GameObject* go = e->gameObject();
+        if (go->tag() != "Enemy") report.Add(go, "tag", "an enemy carries the tag \"Enemy\" (got \"" + go->tag() + "\")");
+        auto* u = go->GetComponent<LevelUpdater>();
+        if (!u) report.Add(go, "LevelUpdater", "an enemy needs a LevelUpdater (its kind, level and hit points)");
+        if (!go->GetComponent<HealthObject>()) report.Add(go, "HealthObject", "an enemy needs a HealthObject");
+        if (u && (u->type == CharacterType::MeleeSoldier || u->type == CharacterType::RangedSoldier))
+            report.Add(u, "LevelUpdater.type", "an enemy of a soldier's kind: enemies are MeleeEnemy, RangedEnemy or Wall");
+        if (u && u->type == CharacterType::Boss)
+            report.Add(u, "LevelUpdater.type", "the kind Boss is not used by fights: the boss is a MeleeEnemy whose extra is \"Boss\"");
+        if (!e->isStatic) {
+            auto* a = go->GetComponent<AttackObject>();
+            if (!a) report.Add(go, "AttackObject", "an enemy that is not static needs an AttackObject to strike");
+            else if (a->damage <= 0) report.Add(a, "AttackObject.damage", "must be above 0 (got " + std::to_string(a->damage) + "): its strikes take nothing");
+            if (!go->GetComponentInChildren<Animator>(true)) report.Add(go, "Animator", "an enemy that is not static needs an animator: its strikes come from the attack animation");
+        }
+    }
+    ModelParent* army = level->GetComponentInChildren<ModelParent>(true);
+    if (!army) return;
+    auto checkList = [&](const ModelParent::ObjList& list, const char* name, CharacterType kind) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            std::string field = std::string("ModelParent.") + name + "[" + std::to_string(i) + "]";
+            GameObject* g = list[i].get();
+            if (!g) {
+                report.Add(army, field, "an empty entry");
+                continue;
+            }
+            if (!g->GetComponent<Enemy>()) report.Add(army, field, ObjectPath(g) + " is not an enemy (it has no Enemy)");
+            auto* u = g->GetComponent<LevelUpdater>();
+            if (u && u->type != kind)
+                report.Add(army, field, ObjectPath(g) + " is a " + Scripts::TamskGameKit::Tools::CharacterTypeName(u->type) +
+                                            ", not a " + Scripts::TamskGameKit::Tools::CharacterTypeName(kind));
+        }
+    };
+    checkList(army->meleeEnemyList, "meleeEnemyList", CharacterType::MeleeEnemy);
+    checkList(army->rangedEnemyList, "rangedEnemyList", CharacterType::RangedEnemy);
+    if (Enemy* wall = army->wall.get()) {
+        auto* u = wall->GetComponent<LevelUpdater>();
+        if (u && u->type != CharacterType::Wall) report.Add(army, "ModelParent.wall", ObjectPath(wall->gameObject()) + " is not of the kind Wall");
+        if (!LevelCalls(level, wall, "WallShowHp"))
+            report.Add(wall, "Enemy.WallShowHp", "no event of the level calls WallShowHp on the wall: its health bar is never bound or shown");
+        if (!wall->brokenRoot) report.Add(wall, "Enemy.brokenRoot", "not set: the pieces the wall breaks into");
+        if (!wall->wallRdr) report.Add(wall, "Enemy.wallRdr", "not set: the intact wall hidden when it falls");
+        for (size_t i = 0; i < wall->lifeBindList.size(); ++i) {
+            HealthObject* h = wall->lifeBindList[i].get();
+            std::string field = "Enemy.lifeBindList[" + std::to_string(i) + "]";
+            if (!h) report.Add(wall, field, "an empty entry");
+            else if (!h->GetComponent<Enemy>()) report.Add(wall, field, ObjectPath(h->gameObject()) + " has no Enemy: units bound to the wall shoot from it");
+        }
+    }
+    if (Enemy* boss = army->boss.get(); boss && !IsBoss(boss->GetComponent<LevelUpdater>()))
+        report.Add(army, "ModelParent.boss", ObjectPath(boss->gameObject()) + " is not a boss: a MeleeEnemy whose extra is \"Boss\"");
+}
+
+// Door pairs: both doors, the trigger volume, and a template one level lower for every soldier that
+// may take the downgrade door.
+void CheckDoors(GameObject* level, CheckReport& report) {
+    std::vector<SelecDoor*> doors = level->GetComponentsInChildren<SelecDoor>(true);
+    for (SelecDoor* d : doors) {
+        if (!d->leftDoor) report.Add(d, "SelecDoor.leftDoor", "not set: the upgrade door of the pair");
+        if (!d->rightDoor) report.Add(d, "SelecDoor.rightDoor", "not set: the downgrade door of the pair");
+        if (d->leftDoor && d->leftDoor.get() == d->rightDoor.get())
+            report.Add(d, "SelecDoor.rightDoor", "the same door as leftDoor: the pair needs two doors");
+        if (!HasCollider(d->gameObject(), true)) report.Add(d, "Collider", "a door pair needs a trigger collider spanning both doors");
+    }
+    if (doors.empty()) return;
+    LevelUpManager& table = LevelUpManager::Instance();
+    std::set<std::string> told;
+    for (LevelUpdater* u : level->GetComponentsInChildren<LevelUpdater>(true)) {
+        if (!IsSoldier(*u) || u->level < 2 || u->level > kTopSoldierLevel) continue;
+        if (table.GetLevelSoldier(*u, u->level - 1)) continue;
+        if (!told.insert(u->ToString()).second) continue;
+        report.Add(u, "LevelUpdater", "the level has a downgrade door, but the level-up table has no level " +
+                                          std::to_string(u->level - 1) + " template for \"" + u->GetTypeString() + "\"");
+    }
+}
+
 }  // namespace
 
 void CheckLevelRules(GameObject* level, CheckReport& report) {
@@ -187,6 +406,9 @@ void CheckLevelRules(GameObject* level, CheckReport& report) {
     CheckArmy(level, report);
     CheckSoldiers(level, report);
     CheckHazards(level, report);
+    CheckPath(level, report);
+    CheckFights(level, report);
+    CheckDoors(level, report);
 }
 
 }  // namespace app

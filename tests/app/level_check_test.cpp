@@ -63,10 +63,23 @@ const CorpusCase kCorpus[] = {
     {"trap_without_damage.json", "ArmyLevel/BluntSpikes", "Trap.damage", "above 0 (got 0)"},
     {"tower_with_zero_interval.json", "ArmyLevel/StuckTower", "ShotTower.interval", "above 0 (got 0)"},
     {"saw_that_never_turns.json", "ArmyLevel/StillSaw/Saw2", "RegularMovingBody.rotateDuration", "above 0 (got 0)"},
+    {"line_not_ending_at_stop.json", "RunnerLevel/WayLine/P3", "WayPoint.arriveState", "must end at a Stop point"},
+    {"line_point_without_successor.json", "RunnerLevel/WayLine", "WayLineControl.wayPointList[2]", "no successor, so the run ends at RunnerLevel/WayLine/P1"},
+    {"line_point_listed_twice.json", "RunnerLevel/WayLine", "WayLineControl.wayPointList[3]", "listed again (first at [1])"},
+    {"line_with_cycle.json", "RunnerLevel/WayLine/P3", "WayPoint.nextTargetPoint", "leads back to RunnerLevel/WayLine/P1: a cycle"},
+    {"line_with_two_attack_points.json", "RunnerLevel/WayLine/P2", "WayPoint.arriveState", "a second Attack point"},
+    {"runner_without_speed.json", "RunnerLevel/Runner", "PlayerWayLineMove.moveSpeed", "above 0 (got 0)"},
+    {"runner_away_from_first_point.json", "RunnerLevel/Runner", "PlayerWayLineMove", "away from the line's first point"},
+    {"attack_point_without_enemies.json", "RunnerLevel/WayLine/P1", "WayPoint.arriveState", "enemy lists are empty"},
+    {"door_without_its_pair.json", "RunnerLevel/Doors", "SelecDoor.rightDoor", "not set"},
+    {"door_downgrade_without_lower_template.json", "RunnerLevel/GiantStray", "LevelUpdater", "no level 2 template for \"MeleeSoldier Giant\""},
+    {"wall_without_bar_binding.json", "RunnerLevel/Wall", "Enemy.WallShowHp", "health bar is never bound"},
+    {"boss_without_boss_variant.json", "RunnerLevel/Runner/Steering/Army", "ModelParent.boss", "RunnerLevel/Grunt is not a boss"},
+    {"enemy_without_damage.json", "RunnerLevel/Grunt", "AttackObject.damage", "above 0 (got 0)"},
 };
 
 // Levels that break no rule: each rule's corpus file is one of these with one fault.
-const char* const kCleanFiles[] = {"clean_level.json", "clean_army_level.json"};
+const char* const kCleanFiles[] = {"clean_level.json", "clean_army_level.json", "clean_runner_level.json"};
 
 TEST_F(LevelCheck, EveryCorpusFileReportsItsOneProblemByFileObjectAndField) {
     for (const CorpusCase& c : kCorpus) {
