@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -22,7 +23,11 @@
 #include "app/Paths.h"
 #include "app/Registration.h"
 #include "app/StartScene.h"
+#include "army/ModelChild.h"
+#include "army/ModelParent.h"
 #include "flow/GameManager.h"
+#include "path/PlayerWayLineMove.h"
+#include "path/WayPoint.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Runner.h"
 #include "platform/core/World.h"
@@ -76,7 +81,9 @@ public:
             case Phase::Waiting: {
                 MainMenuPanel* start = MainMenuPanel::Instance();
                 bool waitingForTap = start && start->tapToStartButton && start->tapToStartButton->activeInHierarchy();
-                if (gm && !waitingForTap && !gm->isAccountSettled()) {
+                // The level starts with the tap that hides the start button.
+                if (waitingForTap) sawStartButton_ = true;
+                if (gm && sawStartButton_ && !waitingForTap && !gm->isAccountSettled()) {
                     phase_ = Phase::Playing;
                     startTime_ = now;
                     goldStart_ = gm->gold;
@@ -122,12 +129,46 @@ private:
         return false;
     }
 
-    // Army sizes at the start and at each stop of the path.
-    void SampleStart() {}
-    void Sample() {}
+    // Soldiers of the army that still live.
+    static int ArmySize() {
+        ModelParent* army = ModelParent::Instance;
+        if (!army) return -1;
+        int n = 0;
+        for (auto& r : army->childList)
+            if (GameObject* g = r.get())
+                if (auto* c = g->GetComponent<ModelChild>(); c && !c->IsDead()) ++n;
+        return n;
+    }
+
+    void SampleStart() { r_.armyStart = ArmySize(); }
+
+    // Army sizes on arriving at each fight point, and every army soldier that dies.
+    void Sample() {
+        if (PlayerWayLineMove* runner = PlayerWayLineMove::Instance()) {
+            WayPoint* at = runner->currentWayPoint.get();
+            // The point the army starts on is no arrival.
+            if (!sampled_) {
+                sampled_ = true;
+                lastPoint_ = at;
+            } else if (at && at != lastPoint_.get()) {
+                lastPoint_ = at;
+                int* slot = at->arriveState == ArriveState::Attack ? &r_.armyAtFight
+                            : at->arriveState == ArriveState::Wall ? &r_.armyAtWall
+                            : at->arriveState == ArriveState::Stop ? &r_.armyAtBoss
+                                                                   : nullptr;
+                if (slot && *slot < 0) *slot = ArmySize();
+            }
+        }
+        for (ModelChild* c : FindObjectsOfType<ModelChild>(true))
+            if (c->isOnQuene && c->IsDead() && counted_.insert(c->gameObject()->GetInstanceID()).second) ++r_.soldiersLost;
+    }
 
     SimRun& r_;
     double maxSeconds_;
+    Ref<WayPoint> lastPoint_;
+    bool sampled_ = false;
+    bool sawStartButton_ = false;
+    std::set<int> counted_;
     Phase phase_ = Phase::Waiting;
     double startTime_ = 0, settleTime_ = 0;
     int goldStart_ = 0;
