@@ -154,6 +154,7 @@ TEST_F(SelecDoorTest, UpgradeCopiesTheLowerSoldiersAndTheyMergeIn) {
 }
 
 TEST_F(SelecDoorTest, DowngradeKillsLevelOneAndLowersTheRest) {
+    engine::Debug::isDebugBuild = true;  // the door's lines are diagnostics
     const CharacterType M = CharacterType::MeleeSoldier, R = CharacterType::RangedSoldier;
     GameObject* m1 = Add(M, 1, {-1, 0, 0});
     GameObject* r2 = Add(R, 2, {0, 0, 0});
