@@ -1,6 +1,7 @@
 #include "army/ModelChild.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "army/LevelUpManager.h"
 #include "army/ModelParent.h"
@@ -65,8 +66,9 @@ void ModelChild::FixedUpdate() {
     // Height 0 relative to the parent: members follow the army object up and down (its jumps).
     Transform* t = transform();
     Vector3 p = t->localPosition();
+    if (p.y == 0.0f) return;  // standing: leave the pose alone so physics need not take it again
     const float k = Mathf::Clamp(Time::deltaTime() * 6.0f, 0.0f, 1.0f);
-    p.y = Mathf::Lerp(p.y, 0.0f, k);
+    p.y = std::fabs(p.y) < 1e-4f ? 0.0f : Mathf::Lerp(p.y, 0.0f, k);
     t->set_localPosition(p);
 }
 
