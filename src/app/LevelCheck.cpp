@@ -176,8 +176,11 @@ void Append(std::vector<CheckProblem>& out, std::vector<CheckProblem> more) {
     for (auto& p : more) out.push_back(std::move(p));
 }
 
-// Builds one parsed level template, runs the rules over it, and removes it again.
-std::vector<CheckProblem> CheckTemplate(World& world, const Template& t, const std::string& file) {
+using Rules = void (*)(GameObject*, CheckReport&);
+
+// Builds one parsed template, runs the rules over it, and removes it again.
+std::vector<CheckProblem> CheckTemplate(World& world, const Template& t, const std::string& file,
+                                        Rules rules = &CheckLevelRules) {
     world.MakeCurrent();
     std::vector<CheckProblem> out;
     CheckReport report(Display(file));
@@ -190,7 +193,7 @@ std::vector<CheckProblem> CheckTemplate(World& world, const Template& t, const s
             return out;
         }
         Ref<GameObject> keep(root);
-        CheckLevelRules(root, report);
+        rules(root, report);
         if (GameObject* r = keep.get()) DestroyImmediate(r);
         logged = quiet.Errors();
     }
@@ -352,6 +355,28 @@ std::vector<CheckProblem> CheckShippedLevels(World& world) {
         for (auto& q : out) known = known || (q.file == p.file && q.object == p.object && q.field == p.field);
         if (!known) out.push_back(p);
     }
+    // The start scene and the game panel every level plays in.
+    auto shared = [&](const std::string& path, Rules rules) {
+        std::shared_ptr<Template> t;
+        {
+            Quiet quiet;
+            t = Resources::Load<Template>(world, path);
+        }
+        if (!t) out.push_back(ProblemFromLoaderError(Resources::lastError(), Resources::ResolvePath(world, path, ".json")));
+        else Append(out, CheckTemplate(world, *t, t->file, rules));
+    };
+    shared("Scenes/Start", &CheckStartSceneRules);
+    std::shared_ptr<Scripts::TamskGameKit::Data::PanelData> panels;
+    {
+        Quiet quiet;
+        panels = Resources::Load<Scripts::TamskGameKit::Data::PanelData>(world, "Data/PanelData");
+    }
+    const auto* row = panels ? panels->Find(Scripts::TamskGameKit::Data::PanelName::Game) : nullptr;
+    if (!row || !row->prefeb)
+        out.push_back({Display(Resources::ResolvePath(world, "Data/PanelData", ".json")), "", "Table",
+                       panels ? "no row of the game panel (Game) with a template" : Resources::lastError()});
+    else
+        Append(out, CheckTemplate(world, *row->prefeb, row->prefeb->file, &CheckGamePanelRules));
     return out;
 }
 

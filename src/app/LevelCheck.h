@@ -44,12 +44,16 @@ std::string ObjectPath(const engine::GameObject* go);
 
 // The rules over a loaded level (way line, army, doors, fights, puzzle...). Reads the objects only.
 void CheckLevelRules(engine::GameObject* level, CheckReport& report);
+// What levels rely on outside themselves: the start scene's bullet pool, the game panel's wall bar.
+void CheckStartSceneRules(engine::GameObject* startScene, CheckReport& report);
+void CheckGamePanelRules(engine::GameObject* panel, CheckReport& report);
 
 // Checks one file on disk, a level template or a level table, in `world` (whose data root resolves the
 // templates the file names). Whatever was built is destroyed before this returns.
 std::vector<CheckProblem> CheckFile(engine::World& world, const std::string& file);
 
-// The shipped level table of the world's data root and every level it lists.
+// The shipped level table of the world's data root and every level it lists, and the start scene
+// and game panel the levels play in.
 std::vector<CheckProblem> CheckShippedLevels(engine::World& world);
 
 // Turns a loader error "FILE: /json/path: expected ..." into a problem naming the object and field.

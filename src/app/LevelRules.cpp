@@ -12,6 +12,8 @@
 #include "army/ParticleManager.h"
 #include "army/SelecDoor.h"
 #include "combat/AttackObject.h"
+#include "combat/BlockHPBar.h"
+#include "combat/BulletPool.h"
 #include "combat/Enemy.h"
 #include "combat/HealthObject.h"
 #include "combat/RegularMovingBody.h"
@@ -25,11 +27,14 @@
 #include "path/WayPoint.h"
 #include "platform/core/Event.h"
 #include "platform/tween/TweenPath.h"
+#include "ui/LevelPanels.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::LevelUpManager;
 using Scripts::TamskGameKit::Tools::CharacterType;
 using Scripts::TamskGameKit::Tools::AttackObject;
+using Scripts::TamskGameKit::Tools::BlockHPBar;
+using Scripts::TamskGameKit::Tools::BulletPool;
 using Scripts::TamskGameKit::Tools::HealthObject;
 using Scripts::TamskGameKit::Tools::LevelUpdater;
 using Scripts::TamskGameKit::Tools::RegularMovingBody;
@@ -400,6 +405,9 @@ void CheckDoors(GameObject* level, CheckReport& report) {
 
 }  // namespace
 
+void CheckPools(GameObject* scene, CheckReport& report);
+void CheckWallBars(GameObject* root, CheckReport& report);
+
 void CheckLevelRules(GameObject* level, CheckReport& report) {
     if (!level) return;
     CheckUnits(level, report);
@@ -409,6 +417,69 @@ void CheckLevelRules(GameObject* level, CheckReport& report) {
     CheckPath(level, report);
     CheckFights(level, report);
     CheckDoors(level, report);
+    CheckPools(level, report);
+    CheckWallBars(level, report);
+}
+
+}  // namespace app
+
+namespace app {
+
+void CheckStartSceneRules(GameObject* scene, CheckReport& report) {
+    if (!scene) return;
+    if (!scene->GetComponentInChildren<BulletPool>(true))
+        report.Add(scene, "BulletPool", "the start scene has no bullet pool: arrows, pistol and machine-gun bullets come from it");
+    CheckLevelRules(scene, report);
+}
+
+void CheckPools(GameObject* scene, CheckReport& report) {
+    for (BulletPool* pool : scene->GetComponentsInChildren<BulletPool>(true)) {
+        const char* names[] = {"arrow", "pistol bullet", "machine-gun bullet"};
+        for (size_t i = 0; i < 3; ++i) {
+            std::string field = "BulletPool.bulletPrefab[" + std::to_string(i) + "]";
+            if (i >= pool->bulletPrefab.size() || !pool->bulletPrefab[i]) {
+                report.Add(pool, field, std::string("no template for the ") + names[i] + " (type " + std::to_string(i) + ")");
+                continue;
+            }
+            const Json& root = pool->bulletPrefab[i]->root;
+            bool trap = false, flight = false;
+            if (root.contains("components") && root["components"].is_array())
+                for (auto& c : root["components"]) {
+                    std::string type = c.value("component", "");
+                    trap = trap || type == "Trap";
+                    flight = flight || (type == "RegularMovingBody" && c.value("type", "") == "Bullet");
+                }
+            if (!trap) report.Add(pool, field, pool->bulletPrefab[i]->assetPath + " has no Trap on its root: the bullet would hurt nobody");
+            if (!flight && i == (size_t)BulletPool::machine_gun_ammunition)
+                report.Add(pool, field, pool->bulletPrefab[i]->assetPath + " has no RegularMovingBody of type Bullet on its root: it would not fly");
+        }
+        if (pool->poolLen <= 0) report.Add(pool, "BulletPool.poolLen", "must be above 0 (got " + std::to_string(pool->poolLen) + ")");
+        if (!pool->bulletRoot) report.Add(pool, "BulletPool.bulletRoot", "not set: where waiting bullets are kept");
+        if (BulletPool::LayerFromMask(pool->playerLayer) < 0) report.Add(pool, "BulletPool.playerLayer", "an empty layer mask");
+        if (BulletPool::LayerFromMask(pool->enemyLayer) < 0) report.Add(pool, "BulletPool.enemyLayer", "an empty layer mask");
+    }
+}
+
+void CheckGamePanelRules(GameObject* panel, CheckReport& report) {
+    if (!panel) return;
+    if (!panel->GetComponentInChildren<Scripts::TamskGameKit::UI::Panel::GamePanel>(true))
+        report.Add(panel, "GamePanel", "the game panel's template has no GamePanel");
+    CheckLevelRules(panel, report);
+}
+
+void CheckWallBars(GameObject* root, CheckReport& report) {
+    for (auto* game : root->GetComponentsInChildren<Scripts::TamskGameKit::UI::Panel::GamePanel>(true)) {
+        BlockHPBar* bar = game->hpBar.get();
+        if (!bar) {
+            report.Add(game, "GamePanel.hpBar", "not set: the wall's health bar");
+            continue;
+        }
+        if (bar->blockList.empty()) report.Add(bar, "BlockHPBar.blockList", "no blocks: the bar shows nothing");
+        for (size_t i = 0; i < bar->blockList.size(); ++i)
+            if (!bar->blockList[i]) report.Add(bar, "BlockHPBar.blockList[" + std::to_string(i) + "]", "an empty entry");
+        if (!bar->text) report.Add(bar, "BlockHPBar.text", "not set: the hit-point number");
+        if (!bar->canvasGrp) report.Add(bar, "BlockHPBar.canvasGrp", "not set: the bar fades through it");
+    }
 }
 
 }  // namespace app

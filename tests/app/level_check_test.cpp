@@ -76,6 +76,8 @@ const CorpusCase kCorpus[] = {
     {"wall_without_bar_binding.json", "RunnerLevel/Wall", "Enemy.WallShowHp", "health bar is never bound"},
     {"boss_without_boss_variant.json", "RunnerLevel/Runner/Steering/Army", "ModelParent.boss", "RunnerLevel/Grunt is not a boss"},
     {"enemy_without_damage.json", "RunnerLevel/Grunt", "AttackObject.damage", "above 0 (got 0)"},
+    {"pool_without_machine_gun_bullet.json", "SharedObjects/BulletPool", "BulletPool.bulletPrefab[2]", "machine-gun bullet"},
+    {"game_panel_without_wall_bar.json", "GamePanel", "GamePanel.hpBar", "the wall's health bar"},
 };
 
 // Levels that break no rule: each rule's corpus file is one of these with one fault.
