@@ -1,10 +1,18 @@
 #include "app/GameBot.h"
 
-#include <random>
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
+#include "army/ModelParent.h"
+#include "army/SelecDoor.h"
+#include "combat/Enemy.h"
+#include "combat/HealthObject.h"
 #include "flow/GameManager.h"
+#include "path/PlayerWayLineMove.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
+#include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
@@ -16,11 +24,105 @@ using namespace Scripts::TamskGameKit::UI::Panel;
 namespace app {
 namespace {
 
+// ---- what the bot sees of the level: positions on the field, as a player sees them ----------
+
+struct ArmyView {
+    bool present = false;
+    Vector3 centre;     // mean position of the soldiers running together
+    float front = 0;    // z of the foremost soldier
+    float halfWidth = 0;
+    Vector3 road;       // the road's centre where the army runs (the runner's position)
+};
+
+struct DoorView {
+    float z = 0;
+    float upX = 0;    // the door with the up sign
+    float downX = 0;  // the door with the down sign
+};
+
+ArmyView SeeArmy() {
+    ArmyView v;
+    ModelParent* army = FindObjectOfType<ModelParent>();
+    if (!army) return v;
+    int n = 0;
+    float minX = 1e9f, maxX = -1e9f;
+    for (Transform* t : army->transform()->children()) {
+        if (!t->gameObject()->activeInHierarchy()) continue;
+        Vector3 p = t->position();
+        v.centre += p;
+        v.front = n == 0 ? p.z : std::max(v.front, p.z);
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        ++n;
+    }
+    if (n == 0) return v;
+    v.present = true;
+    v.centre = v.centre / (float)n;
+    v.halfWidth = (maxX - minX) * 0.5f;
+    PlayerWayLineMove* runner = FindObjectOfType<PlayerWayLineMove>();
+    v.road = runner ? runner->transform()->position() : v.centre;
+    return v;
+}
+
+// The nearest door pair ahead of the army on its stretch of road.
+std::optional<DoorView> SeeDoorAhead(const ArmyView& army, float lookAhead) {
+    std::optional<DoorView> best;
+    for (SelecDoor* d : FindObjectsOfType<SelecDoor>()) {
+        if (!d->leftDoor || !d->rightDoor) continue;
+        Vector3 at = d->transform()->position();
+        if (at.z < army.front - 0.3f || at.z > army.front + lookAhead) continue;
+        if (std::fabs(at.x - army.road.x) > 4) continue;  // another stretch of road
+        if (best && best->z <= at.z) continue;
+        best = DoorView{at.z, d->leftDoor->position().x, d->rightDoor->position().x};
+    }
+    return best;
+}
+
+// The centre of the strays standing ahead on the army's stretch of road.
+std::optional<float> SeeStraysAhead(const ArmyView& army, float lookAhead) {
+    ModelParent* armyObj = FindObjectOfType<ModelParent>();
+    float sum = 0;
+    int n = 0;
+    float nearest = 1e9f;
+    for (auto* h : FindObjectsOfType<Scripts::TamskGameKit::Tools::HealthObject>()) {
+        GameObject* go = h->gameObject();
+        if (!go->CompareTag("Player") || (armyObj && go->transform()->IsChildOf(armyObj->transform()))) continue;
+        Vector3 p = go->transform()->position();
+        if (p.z < army.front || p.z > army.front + lookAhead || std::fabs(p.x - army.road.x) > 4) continue;
+        nearest = std::min(nearest, p.z);
+        sum += p.x;
+        ++n;
+    }
+    if (n == 0) return std::nullopt;
+    (void)nearest;
+    return sum / (float)n;
+}
+
+bool AnyEnemyStanding() {
+    for (Enemy* e : FindObjectsOfType<Enemy>()) {
+        auto* h = e->GetComponent<Scripts::TamskGameKit::Tools::HealthObject>();
+        if (!h || !h->IsDead()) return true;
+    }
+    return false;
+}
+
+// ---- deciding where to run ----------------------------------------------------------------
+
+// The x the army should run at now: through the door the plan wants, else into the strays when
+// winning, else the middle of the road. Kept inside the road, clear of the rails.
+float ChooseLaneX(const ArmyView& army, bool win) {
+    const float room = 1.5f;  // half the road, less the army's own spread
+    float want = army.road.x;
+    if (auto door = SeeDoorAhead(army, 14)) want = win ? door->upX : door->downX;
+    else if (auto strays = SeeStraysAhead(army, 12); strays && win) want = *strays;
+    return std::clamp(want, army.road.x - room, army.road.x + room);
+}
+
 class GameBot : public Bot {
 public:
-    explicit GameBot(GameBotPlan plan) : plan_(std::move(plan)), rng_(plan_.seed) {
+    explicit GameBot(GameBotPlan plan) : plan_(std::move(plan)) {
         if (plan_.outcomes.empty()) plan_.outcomes = "w";
-        // The bot settles army-less levels through the game panel's developer buttons.
+        // The bot settles a level that ends without a fight through the game panel's developer buttons.
         Debug::isDebugBuild = true;
     }
 
@@ -48,27 +150,85 @@ public:
         else if (Button* b2 = Visible(FailurePanel::Instance(), "RetryButton")) target = b2, settles = true;
         else if (MainMenuPanel* start = MainMenuPanel::Instance(); start && start->tapToStartButton &&
                  start->tapToStartButton->activeInHierarchy())
-            target = start->tapToStartButton->GetComponent<Button>(), playingSince_ = -1;
+            target = start->tapToStartButton->GetComponent<Button>(), running_ = false;
         else if (!gm->isAccountSettled()) {
-            if (playingSince_ < 0) playingSince_ = world.time();
-            // Let the level run a moment before settling it.
-            if (world.time() - playingSince_ > 1.0) {
-                char outcome = PlanFor(levelIndex_);
-                target = Visible(GamePanel::Instance(), outcome == 'l' ? "LoseButton" : "WinButton");
-                if (target) ++levelIndex_;
-            }
+            if (!running_) StartRun(world);
+            if (Steer(world, input)) return true;
+            // The army stands still at the end of the road with nothing left to fight: settle it.
+            target = Visible(GamePanel::Instance(), Outcome() == 'l' ? "LoseButton" : "WinButton");
+            if (target) ++levelIndex_;
         }
         if (!target) return true;
+        EndDrag(input);
         Press(world, input, target, settles);
         return true;
     }
 
 private:
-    // ---- random plan: every choice comes from the seeded generator, so a run repeats exactly ----
-    char PlanFor(int level) {
-        char c = plan_.outcomes[(size_t)level % plan_.outcomes.size()];
-        if (c != 'r') return c;
-        return std::bernoulli_distribution(0.5)(rng_) ? 'w' : 'l';
+    char Outcome() const { return plan_.outcomes[(size_t)levelIndex_ % plan_.outcomes.size()]; }
+
+    void StartRun(World& world) {
+        running_ = true;
+        still_ = 0;
+        lastCentre_.reset();
+        startedAt_ = world.time();
+    }
+
+    // Steers while the army runs; false once it has stood still long enough to settle the level.
+    bool Steer(World& world, BotInput& input) {
+        ArmyView army = SeeArmy();
+        Camera* cam = Camera::main();
+        if (!army.present || !cam) {
+            EndDrag(input);
+            return world.time() - startedAt_ < 3.0;
+        }
+        const bool moved = lastCentre_ && Vector3::Distance(*lastCentre_, army.road) > 1e-3f;
+        still_ = moved || !lastCentre_ ? 0 : still_ + world.deltaTime();
+        lastCentre_ = army.road;
+        if (still_ > 2.0f && world.time() - startedAt_ > 2.0 && !AnyEnemyStanding()) return false;
+        DragToward(world, input, *cam, army, ChooseLaneX(army, Outcome() != 'l'));
+        return true;
+    }
+
+    // Holds the pointer down on open ground and slides it sideways by the army's distance from
+    // where it should be, a little at a time, as a thumb would.
+    void DragToward(World& world, BotInput& input, Camera& cam, const ArmyView& army, float x) {
+        if (!dragging_) {
+            std::optional<Vector2> at = OpenGround(world);
+            if (!at) return;
+            input.Press(*at);
+            dragAt_ = *at;
+            dragging_ = true;
+            return;
+        }
+        Vector3 now = cam.WorldToScreenPoint(army.centre);
+        Vector3 want = cam.WorldToScreenPoint(Vector3(x, army.centre.y, army.centre.z));
+        float dx = std::clamp(want.x - now.x, -30.0f, 30.0f);
+        if (std::fabs(dx) < 0.5f) return;
+        Vector2 next(dragAt_.x + dx, dragAt_.y);
+        if (next.x < 10 || next.x > (float)world.screenWidth - 10) {
+            EndDrag(input);  // out of room: lift the thumb and grab again
+            return;
+        }
+        input.Move(next);
+        dragAt_ = next;
+    }
+
+    void EndDrag(BotInput& input) {
+        if (!dragging_) return;
+        input.Release(dragAt_);
+        dragging_ = false;
+    }
+
+    // A point in the lower middle of the screen with no interface over it.
+    static std::optional<Vector2> OpenGround(World& world) {
+        EventSystem& ui = world.GetSystem<EventSystem>();
+        for (float fy : {0.3f, 0.4f, 0.2f, 0.5f})
+            for (float fx : {0.5f, 0.35f, 0.65f}) {
+                Vector2 p((float)world.screenWidth * fx, (float)world.screenHeight * fy);
+                if (!ui.Raycast(p).gameObject) return p;
+            }
+        return std::nullopt;
     }
 
     // The named button under a panel when it is on screen and the UI raycast reaches it.
@@ -93,14 +253,19 @@ private:
     }
 
     GameBotPlan plan_;
-    std::mt19937 rng_;
     bool pressed_ = false;
     bool pressedSettles_ = false;
     Vector2 pressAt_;
     int wait_ = 30;
     int settled_ = 0;
     int levelIndex_ = 0;
-    double playingSince_ = -1;
+    // The run under way.
+    bool running_ = false;
+    double startedAt_ = 0;
+    float still_ = 0;
+    std::optional<Vector3> lastCentre_;
+    bool dragging_ = false;
+    Vector2 dragAt_;
 };
 
 }  // namespace

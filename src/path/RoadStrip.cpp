@@ -56,16 +56,17 @@ struct MeshBuild {
     std::vector<Vector3> n;
     std::vector<Vector2> uv;
     std::vector<int> tri;
-    // A strip of quads between two rows of points running along the road.
-    void Strip(const std::vector<Vector3>& a, const std::vector<Vector3>& b, const std::vector<float>& along, Vector3 normal) {
+    // A strip of quads between two rows of points running along the road, lit from `normals`.
+    void Strip(const std::vector<Vector3>& a, const std::vector<Vector3>& b, const std::vector<float>& along,
+               const std::vector<Vector3>& normals) {
         const int base = (int)v.size();
         for (size_t j = 0; j < a.size(); ++j) {
             v.push_back(a[j]);
             v.push_back(b[j]);
             uv.push_back({0, along[j]});
             uv.push_back({1, along[j]});
-            n.push_back(normal);
-            n.push_back(normal);
+            n.push_back(normals[j]);
+            n.push_back(normals[j]);
         }
         for (int j = 0; j + 1 < (int)a.size(); ++j) {
             int i0 = base + 2 * j, i1 = i0 + 1, i2 = i0 + 2, i3 = i0 + 3;
@@ -73,15 +74,16 @@ struct MeshBuild {
         }
     }
     // The mesh in `space`'s local axes (the points are in world space).
-    std::shared_ptr<Mesh> Make(bool recalcNormals, const Transform* space) const {
+    std::shared_ptr<Mesh> Make(const Transform* space) const {
         auto mesh = std::make_shared<Mesh>();
         std::vector<Vector3> local(v.size());
         for (size_t i = 0; i < v.size(); ++i) local[i] = space->InverseTransformPoint(v[i]);
         mesh->set_vertices(local);
         mesh->set_uv(uv);
         mesh->set_triangles(tri);
-        if (recalcNormals) mesh->RecalculateNormals();
-        else mesh->set_normals(n);
+        std::vector<Vector3> localN(n.size());
+        for (size_t i = 0; i < n.size(); ++i) localN[i] = space->InverseTransformDirection(n[i]);
+        mesh->set_normals(localN);
         mesh->RecalculateBounds();
         return mesh;
     }
@@ -154,17 +156,23 @@ void RoadStrip::Build() {
             }
             return r;
         };
-        road.Strip(row(-half, 0.02f), row(half, 0.02f), along, Vector3::up());
+        const std::vector<Vector3> up(piece.size(), Vector3::up());
+        road.Strip(row(-half, 0.02f), row(half, 0.02f), along, up);
         for (float s : {-1.0f, 1.0f}) {
             float in = s * half, out = s * (half + railWidth);
             auto ib = row(in, 0), it = row(in, railHeight), ot = row(out, railHeight), ob = row(out, 0);
-            rail.Strip(it, ot, along, Vector3::up());
-            rail.Strip(ib, it, along, Vector3::up());
-            rail.Strip(ot, ob, along, Vector3::up());
+            std::vector<Vector3> inward(piece.size()), outward(piece.size());
+            for (size_t j = 0; j < piece.size(); ++j) {
+                outward[j] = (side[j] * s).normalized();
+                inward[j] = outward[j] * -1.0f;
+            }
+            rail.Strip(it, ot, along, up);
+            rail.Strip(ib, it, along, inward);
+            rail.Strip(ot, ob, along, outward);
         }
     }
-    if (MeshFilter* f = surface.get()) f->mesh = road.Make(false, f->transform());
-    if (MeshFilter* f = rails.get()) f->mesh = rail.Make(true, f->transform());
+    if (MeshFilter* f = surface.get()) f->mesh = road.Make(f->transform());
+    if (MeshFilter* f = rails.get()) f->mesh = rail.Make(f->transform());
 }
 
 void RoadStrip::Reflect(Type<RoadStrip>& t) {
