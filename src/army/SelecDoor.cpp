@@ -117,7 +117,7 @@ void SelecDoor::Downgrade(ObjList& list) {
         if (auto* c = made->GetComponent<ModelChild>()) c->isOnQuene = true;
         childList.emplace_back(made);
         if (army)
-            if (TargetGroup* g = army->targetGroup.get()) g->AddMember(made->transform(), 1.0f, 1.0f);
+            if (FramingGroup* g = army->targetGroup.get()) g->AddMember(made->transform(), 1.0f, 1.0f);
     }
     if (army) army->UpdateLevel();
 }
@@ -154,7 +154,7 @@ GameObject* SelecDoor::InstantiateUpadetModel(GameObject* model) {
     GameObject* made = p ? Instantiate(p, model->transform()->position(), Quaternion::identity(), army->transform()) : nullptr;
     if (!made) return nullptr;
     army->childList.emplace_back(made);
-    if (TargetGroup* g = army->targetGroup.get()) g->AddMember(made->transform(), 1.0f, 1.0f);
+    if (FramingGroup* g = army->targetGroup.get()) g->AddMember(made->transform(), 1.0f, 1.0f);
     if (auto* c = made->GetComponent<ModelChild>()) c->isOnQuene = true;
     SetRunning(made);
     return made;

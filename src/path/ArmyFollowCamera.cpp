@@ -8,7 +8,7 @@
 using namespace engine;
 
 Vector3 ArmyFollowCamera::FollowPoint() const {
-    TargetGroup* g = targetGroup.get();
+    FramingGroup* g = targetGroup.get();
     Vector3 p = g && !g->IsEmpty() ? g->Center() : (lane ? lane->position() : transform()->position() - offset);
     if (lane) p.x = lane->position().x;
     return p;
@@ -16,7 +16,7 @@ Vector3 ArmyFollowCamera::FollowPoint() const {
 
 Vector3 ArmyFollowCamera::DesiredPosition() const {
     float extra = 0;
-    if (TargetGroup* g = targetGroup.get(); g && !g->IsEmpty()) {
+    if (FramingGroup* g = targetGroup.get(); g && !g->IsEmpty()) {
         Vector3 c;
         float r = 0;
         g->BoundingSphere(c, r);

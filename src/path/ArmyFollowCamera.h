@@ -4,11 +4,11 @@
 #pragma once
 
 #include "platform/core/GameObject.h"
-#include "platform/framing/TargetGroup.h"
+#include "platform/framing/FramingGroup.h"
 
 class ArmyFollowCamera : public engine::Component {
 public:
-    engine::Ref<engine::TargetGroup> targetGroup;
+    engine::Ref<engine::FramingGroup> targetGroup;
     engine::Ref<engine::Transform> lane;         // the runner; its x is the camera's x
     engine::Vector3 offset{0, 11, -9};           // from the followed point
     float pitch = 42;                            // degrees down

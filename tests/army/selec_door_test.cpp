@@ -11,7 +11,7 @@
 #include "RegisterGameTypes.h"
 #include "army/SelecDoor.h"
 #include "platform/data/Resources.h"
-#include "platform/framing/TargetGroup.h"
+#include "platform/framing/FramingGroup.h"
 #include "platform/physics/Physics.h"
 
 using namespace engine;
@@ -36,7 +36,7 @@ protected:
         world->set_dataRoot(FixtureDir("army/fixtures/Doors"));
         auto* level = GameObject::Create("Level");
         auto* groupGo = GameObject::Create("Framing", level->transform());
-        group = groupGo->AddComponent<TargetGroup>();
+        group = groupGo->AddComponent<FramingGroup>();
         auto* armyGo = GameObject::Create("Army", level->transform());
         army = armyGo->AddComponent<ModelParent>();
         army->targetGroup = group;
@@ -116,7 +116,7 @@ protected:
         return out;
     }
 
-    TargetGroup* group = nullptr;
+    FramingGroup* group = nullptr;
     ModelParent* army = nullptr;
     SelecDoor* door = nullptr;
     Transform* left = nullptr;
