@@ -33,6 +33,7 @@ protected:
     void SetUp() override {
         TestWorld::SetUp();
         RegisterGameTypes();
+        Debug::isDebugBuild = true;  // the door's kit log lines
         world->set_dataRoot(FixtureDir("army/fixtures/Doors"));
         auto* level = GameObject::Create("Level");
         auto* groupGo = GameObject::Create("Framing", level->transform());
