@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "DoorPrediction.h"
 #include "TestWorld.h"
 #include "army/LevelUpManager.h"
 #include "army/ModelChild.h"
@@ -15,18 +16,10 @@
 #include "platform/physics/Physics.h"
 
 using namespace engine;
-using Scripts::TamskGameKit::Manager::LevelUpManager;
-using Scripts::TamskGameKit::Tools::CharacterType;
-using Scripts::TamskGameKit::Tools::LevelUpdater;
 
 namespace {
 
-struct Unit {
-    CharacterType type;
-    int level;
-    bool operator<(const Unit& o) const { return std::tie(type, level) < std::tie(o.type, o.level); }
-    bool operator==(const Unit& o) const { return type == o.type && level == o.level; }
-};
+using namespace door_prediction;
 
 class SelecDoorTest : public testing_support::TestWorld {
 protected:
@@ -66,56 +59,7 @@ protected:
         return go;
     }
 
-    std::vector<Unit> Army() const {
-        std::vector<Unit> out;
-        for (auto& r : army->childList)
-            if (r)
-                if (auto* u = r->GetComponent<LevelUpdater>()) out.push_back({u->type, u->level});
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-    // What the upgrade makes of `army`: a copy of each soldier below the top level, then equal
-    // pairs merge upward while the level-up table has a recipe for them.
-    static std::vector<Unit> Upgraded(std::vector<Unit> units) {
-        const size_t n = units.size();
-        for (size_t i = 0; i < n; ++i)
-            if (units[i].level < 3) units.push_back(units[i]);
-        std::map<Unit, int> count;
-        for (auto& u : units) ++count[u];
-        LevelUpManager& table = LevelUpManager::Instance();
-        for (auto type : {CharacterType::MeleeSoldier, CharacterType::RangedSoldier})
-            for (int level = 1; level < 3; ++level) {
-                LevelUpdater a;
-                a.type = type;
-                a.level = level;
-                if (!table.IsCanMerge(a, a) || !table.MergeTwoSoldier(a, a)) continue;
-                int pairs = count[{type, level}] / 2;
-                count[{type, level}] -= pairs * 2;
-                count[{type, level + 1}] += pairs;
-            }
-        std::vector<Unit> out;
-        for (auto& [u, c] : count)
-            for (int i = 0; i < c; ++i) out.push_back(u);
-        return out;
-    }
-
-    // The downgrade: level 1 gone, every other soldier the table's template one level lower.
-    static std::vector<Unit> Downgraded(const std::vector<Unit>& units) {
-        std::vector<Unit> out;
-        for (const Unit& u : units) {
-            if (u.level == 1) continue;
-            LevelUpdater lu;
-            lu.type = u.type;
-            lu.level = u.level;
-            Prefab lower = LevelUpManager::Instance().GetLevelSoldier(lu, u.level - 1);
-            std::string err;
-            Scripts::TamskGameKit::Tools::TemplateLevelUpdater t;
-            if (lower && t.ReadFrom(lower, err)) out.push_back({t.type, t.level});
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<Unit> Army() const { return ArmyOf(*army); }
 
     FramingGroup* group = nullptr;
     ModelParent* army = nullptr;
@@ -155,7 +99,6 @@ TEST_F(SelecDoorTest, UpgradeCopiesTheLowerSoldiersAndTheyMergeIn) {
 }
 
 TEST_F(SelecDoorTest, DowngradeKillsLevelOneAndLowersTheRest) {
-    engine::Debug::isDebugBuild = true;  // the door's lines are diagnostics
     const CharacterType M = CharacterType::MeleeSoldier, R = CharacterType::RangedSoldier;
     GameObject* m1 = Add(M, 1, {-1, 0, 0});
     GameObject* r2 = Add(R, 2, {0, 0, 0});

@@ -1,0 +1,118 @@
+// Whole-game run of a shipped level: the bot drags the army through the doors its plan wants, and
+// the army at the stop point is what those doors make of it.
+#include <gtest/gtest.h>
+
+#include "TestWorld.h"
+#include "army/DoorPrediction.h"
+#include "army/ModelParent.h"
+#include "army/SelecDoor.h"
+#include "app/Bot.h"
+#include "app/GameBot.h"
+#include "app/Registration.h"
+#include "app/StartScene.h"
+#include "path/PlayerWayLineMove.h"
+#include "platform/physics/Physics.h"
+
+using namespace engine;
+using namespace door_prediction;
+
+namespace {
+
+struct RunResult {
+    int doorsPassed = 0;
+    int upgrades = 0, downgrades = 0;
+    bool reachedStop = false;
+    std::vector<Unit> atStop;
+    std::vector<std::string> mismatches;  // doors whose effect differed from the prediction
+};
+
+class PathRunE2E : public testing_support::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        app::RegisterAllTypes();
+        Debug::isDebugBuild = true;  // the bot's developer buttons
+    }
+
+    // Plays the first level from the tap to its stop point.
+    RunResult Run(const std::string& plan) {
+        app::UseGameBot({plan, -1});
+        EXPECT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
+        app::BotDriver bot(*world);
+        EXPECT_TRUE(bot.hasBot());
+        RunResult r;
+        struct Pending {
+            Ref<SelecDoor> door;
+            std::vector<Unit> want;
+            double settleAt;
+        };
+        std::vector<Pending> pending;
+        std::vector<Unit> previous;
+        std::map<SelecDoor*, bool> armed;
+        for (int frame = 0; frame < 60 * 60 && !r.reachedStop; ++frame) {
+            bot.BeforeFrame(*world);
+            StepFrames(1);
+            ModelParent* army = ModelParent::Instance.get();
+            PlayerWayLineMove* runner = PlayerWayLineMove::Instance();
+            if (!army || !runner) continue;
+            for (SelecDoor* d : FindObjectsOfType<SelecDoor>()) {
+                if (!armed.count(d)) armed[d] = d->isFirst;
+                if (armed[d] && !d->isFirst) {
+                    armed[d] = false;
+                    ++r.doorsPassed;
+                    const bool up = d->leftDoor->localScale().y > 1.0f;  // the chosen door swells
+                    (up ? r.upgrades : r.downgrades)++;
+                    pending.push_back({d, up ? Upgraded(previous) : Downgraded(previous), world->time() + 1.5});
+                }
+            }
+            for (auto it = pending.begin(); it != pending.end();) {
+                if (world->time() < it->settleAt) {
+                    ++it;
+                    continue;
+                }
+                if (ArmyOf(*army) != it->want)
+                    r.mismatches.push_back(it->door->gameObject()->name() + ": want " + Describe(it->want) + " got " +
+                                           Describe(ArmyOf(*army)));
+                it = pending.erase(it);
+            }
+            previous = ArmyOf(*army);
+            WayLineControl* line = runner->currentWayLine.get();
+            if (line && runner->currentWayPoint.get() == line->wayPointList.back().get()) {
+                r.reachedStop = true;
+                r.atStop = previous;
+            }
+        }
+        EXPECT_TRUE(pending.empty());
+        return r;
+    }
+};
+
+TEST_F(PathRunE2E, WinningPlanTakesEveryUpgradeDoorAndTheArmyIsWhatTheyPredict) {
+    RunResult r = Run("w");
+    ASSERT_TRUE(r.reachedStop);
+    EXPECT_GE(r.doorsPassed, 2);
+    EXPECT_EQ(r.upgrades, r.doorsPassed);
+    EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
+    EXPECT_FALSE(r.atStop.empty());
+}
+
+TEST_F(PathRunE2E, LosingPlanTakesTheDowngradeDoorsAndEndsSmaller) {
+    RunResult lose = Run("l");
+    ASSERT_TRUE(lose.reachedStop);
+    EXPECT_GE(lose.doorsPassed, 2);
+    EXPECT_EQ(lose.downgrades, lose.doorsPassed);
+    EXPECT_TRUE(lose.mismatches.empty()) << lose.mismatches.front();
+    world->DestroyAll();
+    world.reset();
+    WorldOptions o;
+    o.saveFolder = testing_support::MakeTempDir("troopline-path-win");
+    o.dataRoot = testing_support::SourceDir() + "/data";
+    world = std::make_unique<World>(o);
+    world->GetSystem<PhysicsSystem>();
+    RunResult win = Run("w");
+    ASSERT_TRUE(win.reachedStop);
+    EXPECT_LT(Total(lose.atStop), Total(win.atStop));
+    EXPECT_LT(lose.atStop.size(), win.atStop.size());
+}
+
+}  // namespace
