@@ -80,6 +80,10 @@ protected:
         auto* rb = go->AddComponent<engine::Rigidbody>();
         rb->set_useGravity(false);
         rb->set_isKinematic(tag == "Enemy");
+        auto* body = go->AddComponent<engine::CapsuleCollider>();
+        body->set_radius(0.3f);
+        body->set_height(1.6f);
+        body->set_center({0, 0.8f, 0});
         go->AddComponent<AttackObject>()->damage = damage;
         if (!controller.empty()) {
             auto* model = engine::GameObject::Create("Model", go->transform());

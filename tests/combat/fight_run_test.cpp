@@ -5,6 +5,7 @@
 #include "path/PlayerMoveControl.h"
 #include "path/PlayerWayLineMove.h"
 #include "path/WayPoint.h"
+#include "ui/LevelPanels.h"
 
 using namespace engine;
 using testing_support::FightTest;
@@ -55,6 +56,9 @@ protected:
 
 TEST_F(FightRunTest, TheArmyWinsEachFightMovesOnOnceAndStandsAfterTheBoss) {
     Build();
+    GameObject* panelGo = Instantiate(Resources::Load<Template>("UI/GamePanel"));
+    auto* bar = panelGo->GetComponent<Scripts::TamskGameKit::UI::Panel::GamePanel>()->hpBar.get();
+    ASSERT_TRUE(bar);
     runner->startMove();
     StepSeconds(2.0);
     EXPECT_EQ(LoggedCount("---------------开始混战"), 1u);
@@ -66,6 +70,7 @@ TEST_F(FightRunTest, TheArmyWinsEachFightMovesOnOnceAndStandsAfterTheBoss) {
     StepSeconds(0.5);
     EXPECT_EQ(LoggedCount("-----------------攻击城墙-----------------"), 1u) << "several soldiers, one arrival";
     EXPECT_NEAR(runner->transform()->position().z, 22.0f, 1e-3f);
+    EXPECT_TRUE(bar->gameObject()->activeSelf()) << "the army at the wall shows its bar";
 
     // A straggler's late move on does not walk the army out of the wall fight.
     AttackerOf(soldiers[0])->ContinueMove();
@@ -76,6 +81,9 @@ TEST_F(FightRunTest, TheArmyWinsEachFightMovesOnOnceAndStandsAfterTheBoss) {
     for (int i = 0; i < 1800 && !Logged("-----------------攻击Boss-----------------"); ++i) StepFrames(1);
     EXPECT_EQ(HealthOf(army->wall.get())->healthStatu, HealthStatu::Dead);
     EXPECT_TRUE(army->wall->brokenRoot->activeSelf());
+    EXPECT_EQ(bar->text->text, "0");
+    StepSeconds(0.6);
+    EXPECT_FALSE(bar->gameObject()->activeSelf()) << "the bar fades out with the wall";
     for (int i = 0; i < 1800 && HealthOf(boss)->hp > 0; ++i) StepFrames(1);
     ASSERT_EQ(HealthOf(boss)->healthStatu, HealthStatu::Dead);
     EXPECT_TRUE(army->IsInvoking("ShowWinPanel"));
