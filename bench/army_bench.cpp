@@ -44,7 +44,7 @@ struct ArmyLevel {
         ground->AddComponent<BoxCollider>()->set_size({40, 1, 80});
         auto* fx = GameObject::Create("Effects", level->transform())->AddComponent<ParticleManager>();
         fx->mergeEffect = Resources::Load<Template>(*world, "Pieces/ArmyMergeEffect");
-        framing = GameObject::Create("Framing", level->transform())->AddComponent<TargetGroup>();
+        framing = GameObject::Create("Framing", level->transform())->AddComponent<FramingGroup>();
         GameObject* a = GameObject::Create("Army", level->transform());
         army = a->AddComponent<ModelParent>();
         army->targetGroup = framing;
@@ -77,7 +77,7 @@ struct ArmyLevel {
 
     std::unique_ptr<World> world;
     ModelParent* army = nullptr;
-    TargetGroup* framing = nullptr;
+    FramingGroup* framing = nullptr;
 };
 
 void BM_LevelFrames_Army100_vs_NoArmy(benchmark::State& state) {

@@ -100,7 +100,7 @@ void ModelChild::OnCollisionEnter(const Collision& collision) {
         StartCoroutine(MergeMove(otherObj->transform(), partner->transform(), updater));
         return;
     }
-    if (TargetGroup* g = army->targetGroup.get()) g->AddMember(otherObj->transform(), 1.0f, 1.0f);
+    if (FramingGroup* g = army->targetGroup.get()) g->AddMember(otherObj->transform(), 1.0f, 1.0f);
     army->childList.emplace_back(otherObj);
     army->UpdateLevel();
     TweenLocalMoveZ(otherObj->transform(), 0.0f, 1.0f);
@@ -156,7 +156,7 @@ Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTra
         if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);
     }
     if (fx) fx->transform()->SetParent(made->transform(), true);
-    if (TargetGroup* g = army->targetGroup.get()) {
+    if (FramingGroup* g = army->targetGroup.get()) {
         g->AddMember(made->transform(), 1.0f, 1.0f);
         g->RemoveMember(targetTrans.get());
     }
@@ -182,7 +182,7 @@ void ModelChild::OnDestroy() {
     }
     if (army->childList.size() > 1) {
         Erase(army->childList, gameObject());
-        if (TargetGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
+        if (FramingGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
     }
 }
 
@@ -206,7 +206,7 @@ void ModelChild::Dead(HealthObject* health) {
         transform()->SetParent(out, true);
         if (army->childList.size() > 1) {
             Erase(army->childList, gameObject());
-            if (TargetGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
+            if (FramingGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
         }
         if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::RangedSoldier) Erase(army->rangedSoldierList, gameObject());
         if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) Erase(army->meleeSoldierList, gameObject());

@@ -43,7 +43,7 @@ void ModelParent::Start() {
         if (Text* t = hud->levelText.get()) t->text = std::to_string(currentlevel);
     InitEnemyHUDValue();
     // The starting soldiers are framed like every later one; level data lists them once, in childList.
-    if (TargetGroup* g = targetGroup.get())
+    if (FramingGroup* g = targetGroup.get())
         for (const Ref<GameObject>& r : childList)
             if (GameObject* go = r.get()) g->AddMember(go->transform(), 1.0f, 1.0f);
 }
@@ -153,7 +153,7 @@ void ModelParent::Readmit(GameObject* soldier) {
     if (!soldier || soldier->IsBeingDestroyed() || IsDeadObject(soldier)) return;
     SetKinematic(soldier, false);
     if (!Contains(childList, soldier)) childList.emplace_back(soldier);
-    if (TargetGroup* g = targetGroup.get()) g->AddMember(soldier->transform(), 1.0f, 1.0f);
+    if (FramingGroup* g = targetGroup.get()) g->AddMember(soldier->transform(), 1.0f, 1.0f);
     UpdateLevel();
 }
 
@@ -192,10 +192,10 @@ Routine ModelParent::MergeModelIE(Ref<Transform> moveTrans, Ref<Transform> targe
         if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);
     }
     if (fx) fx->transform()->SetParent(made->transform(), true);
-    if (TargetGroup* g = targetGroup.get()) g->AddMember(made->transform(), 1.0f, 1.0f);
+    if (FramingGroup* g = targetGroup.get()) g->AddMember(made->transform(), 1.0f, 1.0f);
     childList.emplace_back(made);
     UpdateLevel();
-    if (TargetGroup* g = targetGroup.get()) g->RemoveMember(targetTrans.get());
+    if (FramingGroup* g = targetGroup.get()) g->RemoveMember(targetTrans.get());
 }
 
 Routine ModelParent::UpdateLevelIE(float interval) {

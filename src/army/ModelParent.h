@@ -8,7 +8,8 @@
 #include "army/LevelUpdater.h"
 #include "platform/core/Routine.h"
 #include "platform/data/Template.h"
-#include "platform/framing/TargetGroup.h"
+#include "platform/framing/FramingGroup.h"
+#include "platform/framing/TargetGroup.h"  // the former name, still used by callers
 #include "ui/LevelHUD.h"
 #include "ui/SingletonMono.h"
 
@@ -25,7 +26,7 @@ public:
     using ObjList = std::vector<engine::Ref<engine::GameObject>>;
 
     ObjList childList;
-    engine::Ref<engine::TargetGroup> targetGroup;
+    engine::Ref<engine::FramingGroup> targetGroup;
     float mergerSpeed = 5.0f;
     engine::Ref<engine::Transform> sceneParent;
     ObjList meleeSoldierList, rangedSoldierList;

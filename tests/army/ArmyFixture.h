@@ -27,7 +27,7 @@ protected:
         TestWorld::SetUp();
         RegisterGameTypes();
         level = engine::GameObject::Create("Level");
-        framing = engine::GameObject::Create("Framing", level->transform())->AddComponent<engine::TargetGroup>();
+        framing = engine::GameObject::Create("Framing", level->transform())->AddComponent<engine::FramingGroup>();
         fallen = engine::GameObject::Create("Fallen", level->transform());
         auto* fx = engine::GameObject::Create("Effects", level->transform())->AddComponent<ParticleManager>();
         fx->mergeEffect = engine::Resources::Load<engine::Template>("Pieces/ArmyMergeEffect");
@@ -82,7 +82,7 @@ protected:
     engine::GameObject* hudObj = nullptr;
     ModelParent* army = nullptr;
     LevelHUD* hud = nullptr;
-    engine::TargetGroup* framing = nullptr;
+    engine::FramingGroup* framing = nullptr;
 };
 
 }  // namespace testing_support
