@@ -220,3 +220,62 @@ TEST_F(SoldierTest, DestroyingTheOnlyListedSoldierLeavesTheListAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+class SoldierTemplateTest : public testing_support::ArmyTest {};
+
+TEST_F(SoldierTemplateTest, EveryKindAndLevelIsAPlayerSoldierThatGrowsAndFlashesWhenHurt) {
+    for (const char* kind : {"MeleeSoldier", "RangedSoldier"}) {
+        float lastScale = 0;
+        Color lastColor;
+        for (int level = 1; level <= 3; ++level) {
+            const std::string unit = std::string(kind) + std::to_string(level);
+            SCOPED_TRACE(unit);
+            ModelChild* m = Member(unit, {3.0f * level, 0, 0});
+            GameObject* go = m->gameObject();
+            StepFrames(1);
+            EXPECT_TRUE(go->CompareTag("Player"));
+            EXPECT_EQ(go->layer(), world->NameToLayer("Soldier"));
+            EXPECT_EQ(m->m_levelUpdater->level, level);
+            EXPECT_EQ(Scripts::TamskGameKit::Tools::CharacterTypeName(m->m_levelUpdater->type), kind);
+            ASSERT_TRUE(m->rb);
+            EXPECT_FALSE(m->rb->isKinematic());
+            ASSERT_NE(go->GetComponent<Collider>(), nullptr);
+            ASSERT_TRUE(m->anim);
+            // Bigger and another colour at each level.
+            const float scale = m->anim->transform()->lossyScale().x;
+            EXPECT_GT(scale, lastScale);
+            lastScale = scale;
+            auto* body = m->anim->transform()->Find("Body")->GetComponent<MeshRenderer>();
+            const Color c = body->sharedMaterials()[0]->color;
+            EXPECT_FALSE(c == lastColor);
+            lastColor = c;
+            // Idle, then run, attack and death through the parameters and states the game uses.
+            EXPECT_EQ(m->anim->currentStateName(), "Idle");
+            m->anim->SetBool("StartRun", true);
+            StepFrames(2);
+            EXPECT_EQ(m->anim->currentStateName(), "Run");
+            m->anim->SetBool("StartRun", false);
+            m->anim->SetBool("Attack", true);
+            StepFrames(2);
+            EXPECT_EQ(m->anim->currentStateName(), "Attack");
+            // Every part flashes when hurt.
+            std::vector<MeshRenderer*> parts = go->GetComponentsInChildren<MeshRenderer>();
+            ASSERT_GE(parts.size(), 4u);
+            m->healthObject->TakeDamage(1);
+            StepSeconds(0.05);
+            for (MeshRenderer* r : parts) {
+                auto* a = r->GetComponent<Scripts::TamskGameKit::Tools::MaterialAnimation>();
+                ASSERT_NE(a, nullptr) << r->gameObject()->name();
+                EXPECT_EQ(r->sharedMaterials().back(), a->targetMat);
+                EXPECT_GT(a->targetMat->color.a, 0.0f) << r->gameObject()->name();
+            }
+            m->healthObject->Seckill();
+            StepFrames(1);
+            EXPECT_EQ(m->anim->currentStateName(), "Dead");
+        }
+    }
+}
+
+}  // namespace
