@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 
 #include "army/ModelParent.h"
 #include "army/SelecDoor.h"
@@ -120,7 +121,7 @@ float ChooseLaneX(const ArmyView& army, bool win) {
 
 class GameBot : public Bot {
 public:
-    explicit GameBot(GameBotPlan plan) : plan_(std::move(plan)) {
+    explicit GameBot(GameBotPlan plan) : plan_(std::move(plan)), rng_(plan_.seed) {
         if (plan_.outcomes.empty()) plan_.outcomes = "w";
         // The bot settles a level that ends without a fight through the game panel's developer buttons.
         Debug::isDebugBuild = true;
@@ -156,7 +157,6 @@ public:
             if (Steer(world, input)) return true;
             // The army stands still at the end of the road with nothing left to fight: settle it.
             target = Visible(GamePanel::Instance(), Outcome() == 'l' ? "LoseButton" : "WinButton");
-            if (target) ++levelIndex_;
         }
         if (!target) return true;
         EndDrag(input);
@@ -165,10 +165,19 @@ public:
     }
 
 private:
-    char Outcome() const { return plan_.outcomes[(size_t)levelIndex_ % plan_.outcomes.size()]; }
+    // The plan for the level under way, chosen when its run starts.
+    char Outcome() const { return outcome_; }
+
+    // ---- random plan: every choice comes from the seeded generator, so a run repeats exactly ----
+    char PlanFor(int level) {
+        char c = plan_.outcomes[(size_t)level % plan_.outcomes.size()];
+        if (c != 'r') return c;
+        return std::bernoulli_distribution(0.5)(rng_) ? 'w' : 'l';
+    }
 
     void StartRun(World& world) {
         running_ = true;
+        outcome_ = PlanFor(settled_);  // one plan letter per settled level
         still_ = 0;
         lastCentre_.reset();
         startedAt_ = world.time();
@@ -253,12 +262,13 @@ private:
     }
 
     GameBotPlan plan_;
+    std::mt19937 rng_;
+    char outcome_ = 'w';
     bool pressed_ = false;
     bool pressedSettles_ = false;
     Vector2 pressAt_;
     int wait_ = 30;
     int settled_ = 0;
-    int levelIndex_ = 0;
     // The run under way.
     bool running_ = false;
     double startedAt_ = 0;

@@ -9,8 +9,9 @@
 namespace app {
 
 struct GameBotPlan {
-    // One letter per level, repeated: 'w' wins it, 'l' loses it (through the developer buttons
-    // while a level has no army of its own), 'r' plays it at random.
+    // One letter per level, repeated: 'w' plays to win (upgrade doors, strays), 'l' to lose
+    // (downgrade doors), 'r' picks one of the two at random. A level that ends without a fight is
+    // settled through the developer buttons.
     std::string outcomes = "w";
     // Quit after this many settled levels (< 0: play on).
     int levels = -1;

@@ -4,6 +4,7 @@
 
 #include "TestWorld.h"
 #include "army/DoorPrediction.h"
+#include "army/ModelChild.h"
 #include "army/ModelParent.h"
 #include "army/SelecDoor.h"
 #include "app/Bot.h"
@@ -22,6 +23,7 @@ struct RunResult {
     int doorsPassed = 0;
     int upgrades = 0, downgrades = 0;
     bool reachedStop = false;
+    int soldiersAtTheTap = 0, runningAtTheTap = 0;  // the starting soldiers, and those running
     std::vector<Unit> atStop;
     std::vector<std::string> mismatches;  // doors whose effect differed from the prediction
 };
@@ -75,6 +77,13 @@ protected:
                                            Describe(ArmyOf(*army)));
                 it = pending.erase(it);
             }
+            if (r.soldiersAtTheTap == 0 && runner->seq_MoveToNext) {
+                for (auto& ref : army->childList)
+                    if (auto* c = ref ? ref->GetComponent<ModelChild>() : nullptr) {
+                        ++r.soldiersAtTheTap;
+                        if (c->anim && c->anim->GetBool("StartRun")) ++r.runningAtTheTap;
+                    }
+            }
             previous = ArmyOf(*army);
             WayLineControl* line = runner->currentWayLine.get();
             if (line && runner->currentWayPoint.get() == line->wayPointList.back().get()) {
@@ -94,6 +103,8 @@ TEST_F(PathRunE2E, WinningPlanTakesEveryUpgradeDoorAndTheArmyIsWhatTheyPredict) 
     EXPECT_EQ(r.upgrades, r.doorsPassed);
     EXPECT_TRUE(r.mismatches.empty()) << r.mismatches.front();
     EXPECT_FALSE(r.atStop.empty());
+    EXPECT_GT(r.soldiersAtTheTap, 0);
+    EXPECT_EQ(r.runningAtTheTap, r.soldiersAtTheTap) << "the tap starts every soldier's run";
 }
 
 TEST_F(PathRunE2E, LosingPlanTakesTheDowngradeDoorsAndEndsSmaller) {
