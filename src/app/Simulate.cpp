@@ -140,7 +140,20 @@ private:
         return n;
     }
 
-    void SampleStart() { r_.armyStart = ArmySize(); }
+    void SampleStart() {
+        r_.armyStart = ArmySize();
+        r_.kind = r_.armyStart >= 0 ? "runner" : HasComponentNamed("BlockRoller") ? "puzzle" : "other";
+    }
+
+    // Found by its registered name, so the probe needs no header of that folder.
+    static bool HasComponentNamed(const char* name) {
+        const TypeInfo* want = TypeRegistry::Get().Find(name);
+        if (!want) return false;
+        for (GameObject* root : World::Current()->roots())
+            for (Component* c : root->GetComponentsInChildren<Component>(true))
+                if (const TypeInfo* t = TypeRegistry::Get().TypeOf(c); t && t->IsA(want)) return true;
+        return false;
+    }
 
     // Army sizes on arriving at each fight point, and every army soldier that dies.
     void Sample() {
@@ -246,7 +259,7 @@ struct Frame {
 
 // Axes, grid lines with labels, the title and the level names under the groups.
 void Axes(std::ostringstream& o, const Frame& f, const std::string& title, const std::string& unit,
-          const std::vector<int>& levels) {
+          const std::vector<std::string>& levels) {
     o << "<text x='" << f.x << "' y='" << f.y - 22 << "' class='title'>" << Esc(title) << "</text>\n";
     for (int i = 0; i <= 4; ++i) {
         double v = f.yMax * i / 4, y = f.y + f.h - f.h * i / 4;
@@ -257,7 +270,7 @@ void Axes(std::ostringstream& o, const Frame& f, const std::string& title, const
     double gw = f.w / std::max<size_t>(1, levels.size());
     for (size_t i = 0; i < levels.size(); ++i)
         o << "<text x='" << f.x + gw * (i + 0.5) << "' y='" << f.y + f.h + 16
-          << "' class='tick' text-anchor='middle'>Level " << levels[i] << "</text>\n";
+          << "' class='tick' text-anchor='middle'>" << Esc(levels[i]) << "</text>\n";
     o << "<line x1='" << f.x << "' y1='" << f.y + f.h << "' x2='" << f.x + f.w << "' y2='" << f.y + f.h
       << "' class='axis'/>\n";
 }
@@ -309,11 +322,11 @@ void Bars(std::ostringstream& o, const Frame& f, const std::vector<int>& levels,
 }  // namespace
 
 const char* SimCsvHeader() {
-    return "level,plan,run,seed,outcome,seconds,army_start,army_at_fight,army_at_wall,army_at_boss,soldiers_lost,gold";
+    return "level,kind,plan,run,seed,outcome,seconds,army_start,army_at_fight,army_at_wall,army_at_boss,soldiers_lost,gold";
 }
 
 std::string SimCsvRow(const SimRun& r) {
-    return std::to_string(r.level) + "," + r.plan + "," + std::to_string(r.run) + "," + std::to_string(r.seed) + "," +
+    return std::to_string(r.level) + "," + r.kind + "," + r.plan + "," + std::to_string(r.run) + "," + std::to_string(r.seed) + "," +
            r.outcome + "," + Fixed(r.seconds, 2) + "," + Cell(r.armyStart) + "," + Cell(r.armyAtFight) + "," +
            Cell(r.armyAtWall) + "," + Cell(r.armyAtBoss) + "," + std::to_string(r.soldiersLost) + "," +
            std::to_string(r.gold);
@@ -325,20 +338,21 @@ bool ParseSimCsvRow(const std::string& line, SimRun& r) {
     std::string cell;
     while (std::getline(ss, cell, ',')) c.push_back(cell);
     if (!line.empty() && line.back() == ',') c.push_back("");
-    if (c.size() != 12) return false;
+    if (c.size() != 13) return false;
     try {
         r.level = std::stoi(c[0]);
-        r.plan = c[1];
-        r.run = std::stoi(c[2]);
-        r.seed = (uint32_t)std::stoul(c[3]);
-        r.outcome = c[4];
-        r.seconds = std::stod(c[5]);
-        r.armyStart = FromCell(c[6]);
-        r.armyAtFight = FromCell(c[7]);
-        r.armyAtWall = FromCell(c[8]);
-        r.armyAtBoss = FromCell(c[9]);
-        r.soldiersLost = std::stoi(c[10]);
-        r.gold = std::stoi(c[11]);
+        r.kind = c[1];
+        r.plan = c[2];
+        r.run = std::stoi(c[3]);
+        r.seed = (uint32_t)std::stoul(c[4]);
+        r.outcome = c[5];
+        r.seconds = std::stod(c[6]);
+        r.armyStart = FromCell(c[7]);
+        r.armyAtFight = FromCell(c[8]);
+        r.armyAtWall = FromCell(c[9]);
+        r.armyAtBoss = FromCell(c[10]);
+        r.soldiersLost = std::stoi(c[11]);
+        r.gold = std::stoi(c[12]);
     } catch (const std::exception&) {
         return false;
     }
@@ -413,6 +427,14 @@ std::string SimReportSvg(const std::vector<SimRun>& runs) {
     auto stats = Summarise(runs);
     std::vector<int> levels = LevelsOf(runs);
     std::vector<std::string> plans = PlansOf(runs);
+    // "Level 3", or "Level 3 (puzzle)" for a level that is no runner level.
+    std::vector<std::string> labels;
+    for (int l : levels) {
+        std::string kind;
+        for (auto& r : runs)
+            if (r.level == l && !r.kind.empty()) kind = r.kind;
+        labels.push_back("Level " + std::to_string(l) + (kind.empty() || kind == "runner" ? "" : " (" + kind + ")"));
+    }
     const double W = 760, H = 1000, left = 70, plotW = W - left - 30, plotH = 220;
     std::ostringstream o;
     o << "<svg xmlns='http://www.w3.org/2000/svg' width='" << W << "' height='" << H << "' viewBox='0 0 " << W << " " << H
@@ -429,7 +451,7 @@ std::string SimReportSvg(const std::vector<SimRun>& runs) {
 
     // 1. Win rate per level and plan.
     Frame f1{left, 50, plotW, plotH, 100};
-    Axes(o, f1, "Win rate per level and plan", "%", levels);
+    Axes(o, f1, "Win rate per level and plan", "%", labels);
     Bars(o, f1, levels, plans, [&](int l, const std::string& p, double& v) {
         const Stats* s = found(l, p);
         return s && (v = s->winRate(), true);
@@ -460,7 +482,7 @@ std::string SimReportSvg(const std::vector<SimRun>& runs) {
     }
     Frame f2{left, 390, plotW, plotH, 100};
     Axes(o, f2, std::string("Difficulty curve: runs not won (") + (haveRandom ? "random plan" : "every plan") +
-                    ") and soldiers lost per run", "%", levels);
+                    ") and soldiers lost per run", "%", labels);
     double gw = f2.w / std::max<size_t>(1, levels.size());
     std::string pts, pts2;
     double soldierMax = NiceMax(maxSoldiers);
@@ -492,7 +514,7 @@ std::string SimReportSvg(const std::vector<SimRun>& runs) {
     double tmax = 0;
     for (auto& [k, s] : stats) tmax = std::max(tmax, s.maxSeconds);
     Frame f3{left, 730, plotW, plotH, NiceMax(tmax)};
-    Axes(o, f3, "Time per level: mean seconds of play (line: fastest to slowest run)", " s", levels);
+    Axes(o, f3, "Time per level: mean seconds of play (line: fastest to slowest run)", " s", labels);
     Bars(o, f3, levels, plans, [&](int l, const std::string& p, double& v) {
         const Stats* s = found(l, p);
         return s && (v = s->meanSeconds(), true);
@@ -704,7 +726,7 @@ int RunSimulateCommand(const std::vector<std::string>& args) {
         while (next < jobs.size() && (int)running.size() < parallel) {
             pid_t pid = SpawnRun(exe, jobs[next], work, dataRoot, o.maxSeconds);
             if (pid < 0) {
-                results[next] = {jobs[next].level, jobs[next].plan, jobs[next].run, jobs[next].seed, "error"};
+                results[next] = {jobs[next].level, "", jobs[next].plan, jobs[next].run, jobs[next].seed, "error"};
                 failures.push_back(jobs[next].name + ": could not start a process");
                 ++done;
             } else {
@@ -725,7 +747,7 @@ int RunSimulateCommand(const std::vector<std::string>& args) {
         std::string line;
         bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::getline(in, line) && ParseSimCsvRow(line, r);
         if (!ok || r.outcome == "error") {
-            if (!ok) r = {j.level, j.plan, j.run, j.seed, "error"};
+            if (!ok) r = {j.level, "", j.plan, j.run, j.seed, "error"};
             failures.push_back(j.name + ": " +
                                (WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
                                                     : ok ? "the bot could not play the level to its end"

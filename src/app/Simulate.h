@@ -11,6 +11,7 @@ namespace app {
 // One played run; -1 in an army column: the army never got there (or the level has no such stop).
 struct SimRun {
     int level = 0;  // 1-based row of the level table
+    std::string kind;  // runner (an army runs a path), puzzle (block-roll), other; empty: never loaded
     std::string plan;  // win, lose, random
     int run = 0;
     uint32_t seed = 0;  // the bot's seed for this run

@@ -69,16 +69,26 @@ TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/a/.runs"));
 }
 
-TEST_F(SimulateCommand, WinningPlanWinsEveryShippedLevelAndLosingPlanNone) {
+TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone) {
     auto r = Simulate({"--plan", "win,lose", "--runs", "2", "--jobs", "4"}, dir + "/out");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<SimRun> runs = ReadCsv(dir + "/out/simulation.csv");
     ASSERT_GE(runs.size(), 4u * 2 * 2);
+    int runnerRuns = 0;
     for (auto& run : runs) {
-        EXPECT_EQ(run.outcome, run.plan) << app::SimCsvRow(run);  // "win" plan -> "win", "lose" -> "lose"
-        EXPECT_GT(run.seconds, 0.0);
-        EXPECT_EQ(run.gold, run.plan == "win" ? 100 : 0) << app::SimCsvRow(run);
+        EXPECT_GT(run.seconds, 0.0) << app::SimCsvRow(run);
+        if (run.kind == "runner") {
+            ++runnerRuns;
+            EXPECT_EQ(run.outcome, run.plan) << app::SimCsvRow(run);  // "win" plan -> "win", "lose" -> "lose"
+            EXPECT_EQ(run.gold, run.plan == "win" ? 100 : 0) << app::SimCsvRow(run);
+            EXPECT_GT(run.armyStart, 0) << app::SimCsvRow(run);
+        } else {
+            // Puzzle levels are solved whatever the plan.
+            EXPECT_EQ(run.kind, "puzzle") << app::SimCsvRow(run);
+            EXPECT_EQ(run.outcome, "win") << app::SimCsvRow(run);
+        }
     }
+    EXPECT_GE(runnerRuns, 4 * 2 * 2);
     // The summary names every level and both plans; the report holds the three charts and the table.
     EXPECT_NE(r.out.find("100.0"), std::string::npos) << r.out;
     std::string html = ReadFile(dir + "/out/report.html");
@@ -104,6 +114,7 @@ TEST_F(SimulateCommand, BadCommandLinesAndLevelsOutsideTheTableCannotRun) {
 TEST(SimulateCsv, RowsRoundTripWithEmptyArmyCells) {
     SimRun r;
     r.level = 3;
+    r.kind = "runner";
     r.plan = "random";
     r.run = 4;
     r.seed = 99;
@@ -113,14 +124,14 @@ TEST(SimulateCsv, RowsRoundTripWithEmptyArmyCells) {
     r.armyAtFight = 5;
     r.soldiersLost = 6;
     std::string row = app::SimCsvRow(r);
-    EXPECT_EQ(row, "3,random,4,99,lose,41.26,2,5,,,6,0");
+    EXPECT_EQ(row, "3,runner,random,4,99,lose,41.26,2,5,,,6,0");
     SimRun back;
     ASSERT_TRUE(app::ParseSimCsvRow(row, back));
     EXPECT_EQ(back.armyAtFight, 5);
     EXPECT_EQ(back.armyAtWall, -1);
     EXPECT_EQ(back.armyAtBoss, -1);
     EXPECT_EQ(app::SimCsvRow(back), row);
-    for (const char* bad : {"", "1,win", "x,win,0,1,win,1.0,,,,,0,0", "1,win,0,1,win,1.0,,,,,0,0,extra"})
+    for (const char* bad : {"", "1,runner,win", "x,runner,win,0,1,win,1.0,,,,,0,0", "1,runner,win,0,1,win,1.0,,,,,0,0,extra"})
         EXPECT_FALSE(app::ParseSimCsvRow(bad, back)) << bad;
 }
 
