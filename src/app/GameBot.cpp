@@ -181,6 +181,7 @@ private:
         still_ = 0;
         lastCentre_.reset();
         startedAt_ = world.time();
+        missingSince_ = -1;
     }
 
     // Steers while the army runs; false once it has stood still long enough to settle the level.
@@ -188,9 +189,12 @@ private:
         ArmyView army = SeeArmy();
         Camera* cam = Camera::main();
         if (!army.present || !cam) {
+            // An army that is gone ends the level by itself; only a level without one is settled here.
             EndDrag(input);
-            return world.time() - startedAt_ < 3.0;
+            if (missingSince_ < 0) missingSince_ = world.time();
+            return world.time() - missingSince_ < 5.0;
         }
+        missingSince_ = -1;
         const bool moved = lastCentre_ && Vector3::Distance(*lastCentre_, army.road) > 1e-3f;
         still_ = moved || !lastCentre_ ? 0 : still_ + world.deltaTime();
         lastCentre_ = army.road;
@@ -272,6 +276,7 @@ private:
     // The run under way.
     bool running_ = false;
     double startedAt_ = 0;
+    double missingSince_ = -1;
     float still_ = 0;
     std::optional<Vector3> lastCentre_;
     bool dragging_ = false;

@@ -11,7 +11,9 @@
 #include "app/GameBot.h"
 #include "app/Registration.h"
 #include "app/StartScene.h"
+#include "flow/Scene.h"
 #include "path/PlayerWayLineMove.h"
+#include "platform/data/Settings.h"
 #include "platform/physics/Physics.h"
 
 using namespace engine;
@@ -36,9 +38,21 @@ protected:
         Debug::isDebugBuild = true;  // the bot's developer buttons
     }
 
-    // Plays the first level from the tap to its stop point.
-    RunResult Run(const std::string& plan) {
+    void FreshWorld() {
+        world->DestroyAll();
+        world.reset();
+        WorldOptions o;
+        o.saveFolder = saveDir + "/" + std::to_string(++worlds_);
+        o.dataRoot = testing_support::SourceDir() + "/data";
+        world = std::make_unique<World>(o);
+        world->GetSystem<PhysicsSystem>();
+    }
+    int worlds_ = 0;
+
+    // Plays a level (0 is the first) from the tap to its stop point.
+    RunResult Run(const std::string& plan, int level = 0) {
         app::UseGameBot({plan, -1});
+        Settings::SetInt("CurrentLevel", level);
         EXPECT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
         app::BotDriver bot(*world);
         EXPECT_TRUE(bot.hasBot());
@@ -113,17 +127,29 @@ TEST_F(PathRunE2E, LosingPlanTakesTheDowngradeDoorsAndEndsSmaller) {
     EXPECT_GE(lose.doorsPassed, 2);
     EXPECT_EQ(lose.downgrades, lose.doorsPassed);
     EXPECT_TRUE(lose.mismatches.empty()) << lose.mismatches.front();
-    world->DestroyAll();
-    world.reset();
-    WorldOptions o;
-    o.saveFolder = testing_support::MakeTempDir("troopline-path-win");
-    o.dataRoot = testing_support::SourceDir() + "/data";
-    world = std::make_unique<World>(o);
-    world->GetSystem<PhysicsSystem>();
+    FreshWorld();
     RunResult win = Run("w");
     ASSERT_TRUE(win.reachedStop);
     EXPECT_LT(Total(lose.atStop), Total(win.atStop));
     EXPECT_LT(lose.atStop.size(), win.atStop.size());
+}
+
+TEST_F(PathRunE2E, EveryShippedLevelRunsToItsStopPointThroughItsDoors) {
+    for (int level = 0; level < 4; ++level) {
+        if (level > 0) FreshWorld();
+        for (const char* plan : {"w", "l"}) {
+            if (std::string(plan) == "l") FreshWorld();
+            RunResult r = Run(plan, level);
+            const std::string what = "level " + std::to_string(level + 1) + " plan " + plan;
+            ASSERT_TRUE(r.reachedStop) << what;
+            auto& scenes = Scripts::TamskGameKit::Manager::SceneManager::Instance();
+            ASSERT_TRUE(scenes.currentSceneRoot);
+            EXPECT_EQ(scenes.currentSceneRoot->gameObject()->name(), "Level" + std::to_string(level + 1) + "(Clone)");
+            EXPECT_GE(r.doorsPassed, 2) << what;
+            EXPECT_EQ(std::string(plan) == "w" ? r.upgrades : r.downgrades, r.doorsPassed) << what;
+            EXPECT_TRUE(r.mismatches.empty()) << what << ": " << r.mismatches.front();
+        }
+    }
 }
 
 }  // namespace
