@@ -1,0 +1,421 @@
+#include "puzzle/BlockRoller.h"
+
+#include <cmath>
+
+#include "effects/MaterialAnimation.h"
+#include "platform/core/Debug.h"
+#include "puzzle/BlockManager.h"
+#include "puzzle/ClickCheckPanel.h"
+
+using namespace engine;
+using Scripts::TamskGameKit::Manager::BlockManager;
+using Scripts::TamskGameKit::UI::Panel::ClickCheckPanel;
+
+namespace Scripts::TamskGameKit::TPhysics {
+
+namespace {
+constexpr float kGroundHeight = 0.01f;
+constexpr double kSideMargin = 0.01;
+constexpr float kBlockedOverlap = 0.0001f;
+constexpr float kUndoDuration = 1.0f;
+constexpr float kShadowAlpha = 0.34901962f;  // 89/255
+constexpr float kShadowFadeIn = 0.3f;
+
+void SetLayer(Transform* t, const char* layer) {
+    const int l = LayerMask::NameToLayer(layer);
+    if (t && l >= 0) t->gameObject()->set_layer(l);
+}
+
+void OpenInput() {
+    if (ClickCheckPanel* p = ClickCheckPanel::Instance()) p->isCanHitRay = true;
+}
+}  // namespace
+
+void BlockRoller::Init() {
+    if (isInit) return;
+    isInit = true;
+    meshFilter = GetComponent<MeshFilter>();
+    meshRenderer = GetComponent<MeshRenderer>();
+    rb = GetComponent<Rigidbody>();
+    if (Rigidbody* body = rb.get()) body->set_isKinematic(true);
+    if (MeshRenderer* r = meshRenderer.get()) bounds = r->bounds();
+    recordRoot = transform()->parent();
+}
+
+void BlockRoller::Start() {
+    Init();
+    CalculateNextRotate();
+    currentRotateCount = 0;
+}
+
+void BlockRoller::OnDestroy() {
+    currentTween.Kill();
+    shadowFade_.Kill();
+    // The shadow lives under the manager, outside the level: it goes with its block.
+    if (Transform* s = shadows.get()) Destroy(s->gameObject());
+}
+
+Transform* BlockRoller::TemporaryParent() {
+    BlockManager* mgr = BlockManager::Instance();
+    if (!tempParent && mgr && mgr->temporaryParent) tempParent = mgr->temporaryParent->transform();
+    if (mgr) mgr->ReleaseTemporaryRoot();
+    return tempParent.get();
+}
+
+Transform* BlockRoller::NextStepShadow() {
+    if (!shadows) {
+        shadows = CreateShadow();
+        if (Transform* s = shadows.get()) s->gameObject()->SetActive(isShowShadow);
+    }
+    return shadows.get();
+}
+
+Transform* BlockRoller::CreateShadow() {
+    Init();
+    GameObject* go = GameObject::Create(gameObject()->name() + "_shadow");
+    Transform* t = go->transform();
+    t->set_position(transform()->position());
+    BlockManager* mgr = BlockManager::Instance();
+    if (mgr) t->SetParent(mgr->transform(), true);
+    auto* filter = go->AddComponent<MeshFilter>();
+    if (MeshFilter* own = meshFilter.get()) filter->mesh = own->mesh;
+    auto* renderer = go->AddComponent<MeshRenderer>();
+    if (mgr && mgr->shadowMat) renderer->set_sharedMaterial(mgr->shadowMat);
+    shadow_meshRenderer = renderer;
+    shadow_bounds = renderer->bounds();
+    return t;
+}
+
+void BlockRoller::SetShadowActive(bool value) {
+    isShowShadow = value;
+    if (Transform* s = NextStepShadow()) s->gameObject()->SetActive(value);
+}
+
+bool BlockRoller::FindGroundPoints(std::array<Vector3, 4>& out) {
+    Init();
+    result = {};
+    record = {};
+    size_t found = 0;
+    for (auto& ref : refVertices) {
+        Transform* p = ref.get();
+        if (!p || std::fabs(p->position().y) >= kGroundHeight) continue;
+        if (found == 4) return false;  // more than four points at ground height
+        result[found] = p->position();
+        record[found] = p;
+        ++found;
+    }
+    if (found != 4) return false;
+    Vector3 centre;
+    for (const Vector3& v : result) centre = centre + v;
+    centre = centre * 0.25f;
+
+    Transform *minZ = nullptr, *minX = nullptr, *maxZ = nullptr, *maxX = nullptr;
+    for (auto& ref : record) {
+        Transform* p = ref.get();
+        const Vector3 v = p->position();
+        const double dx = (double)v.x - centre.x, dz = (double)v.z - centre.z;
+        if (dz < -kSideMargin && (!minZ || v.z < minZ->position().z)) minZ = p;
+        if (dx < -kSideMargin && (!minX || v.x < minX->position().x)) minX = p;
+        if (dz > kSideMargin && (!maxZ || v.z > maxZ->position().z)) maxZ = p;
+        if (dx > kSideMargin && (!maxX || v.x > maxX->position().x)) maxX = p;
+    }
+    if (!minZ || !minX || !maxZ || !maxX) return false;
+    result = {minZ->position(), minX->position(), maxZ->position(), maxX->position()};
+    out = result;
+    return true;
+}
+
+std::array<Vector3, 4> BlockRoller::GetFaceGroundVertices() {
+    std::array<Vector3, 4> out{};
+    FindGroundPoints(out);
+    return out;
+}
+
+void BlockRoller::CalculateNextRotate() {
+    std::array<Vector3, 4> ground;
+    if (!FindGroundPoints(ground)) return;
+    const int d = (int)dir;
+    nextPos = ground[(size_t)d];
+    Transform* s = NextStepShadow();
+    if (!s) return;
+    s->SetPositionAndRotation(transform()->position(), transform()->rotation());
+    s->RotateAround(nextPos, axis[(size_t)d], (float)sign[(size_t)d] * 90.0f);
+    if (MeshRenderer* r = shadow_meshRenderer.get()) shadow_bounds = r->bounds();
+}
+
+void BlockRoller::StartRotate() {
+    isRotate = true;
+    if (Rigidbody* body = rb.get()) body->set_isKinematic(false);
+    currentPos = transform()->position();
+    currentRotate = transform()->rotation();
+}
+
+void BlockRoller::RefuseRoll(bool isUndo, const char* why) {
+    Debug::LogWarning(std::string("BlockRoller: ") + gameObject()->name() + " " + why + "; it stays standing");
+    if (isUndo) {
+        // The manager took the roll off the history already: it goes back on, and the real undo
+        // button comes back.
+        if (BlockManager* mgr = BlockManager::Instance()) mgr->rotatedBlockRollers.emplace_back(this);
+        if (ClickCheckPanel* p = ClickCheckPanel::Instance()) {
+            p->SetUndoButtonEnableValueFake(false);
+            p->SetUndoButtonEnableValue(true);
+        }
+    }
+    OpenInput();
+}
+
+void BlockRoller::Rotate() {
+    if (isRotate) return;
+    std::array<Vector3, 4> ground;
+    if (!FindGroundPoints(ground)) return RefuseRoll(false, "cannot find the four edges of its bottom face");
+    Transform* pivot = TemporaryParent();
+    if (!pivot) return RefuseRoll(false, "has no pivot (no block manager with a temporaryParent)");
+    StartRotate();
+    isUndoRoll_ = false;
+    const int d = (int)dir;
+    pivot->SetPositionAndRotation(ground[(size_t)d], Quaternion::identity());
+    transform()->SetParent(pivot, true);
+    const Quaternion end = Quaternion::AngleAxis((float)sign[(size_t)d] * 90.0f, axis[(size_t)d]);
+    Ref<BlockRoller> self(this);
+    currentTween = TweenRotateQuaternion(pivot, end, rotation_duration).SetEase(Ease::InCirc).OnComplete([self] {
+        BlockRoller* b = self.get();
+        if (!b) return;
+        Debug::Log("OnComplete!");
+        b->DoneRotate();
+        if (BlockManager* mgr = BlockManager::Instance()) {
+            mgr->rotatedBlockRollers.emplace_back(b);
+            Debug::Log("---------------" + std::to_string(mgr->rotatedBlockRollers.size()));
+        }
+        ++b->currentRotateCount;
+        b->isRotateRightPosition = b->currentRotateCount == b->targetRotateCount;
+        OpenInput();
+        b->OnRotateFinshed.Invoke();
+    });
+}
+
+void BlockRoller::SetShadowAlpha(float alpha, float duration) {
+    MeshRenderer* r = shadow_meshRenderer.get();
+    if (!r) return;
+    shadowFade_.Kill();
+    // The renderer's own copy: the shared shadow material stays as it is for the other blocks.
+    std::weak_ptr<Material> weak = r->material();
+    if (duration <= 0.0f) {
+        if (auto m = weak.lock()) m->color.a = alpha;
+        return;
+    }
+    const float from = weak.lock() ? weak.lock()->color.a : alpha;
+    shadowFade_ = Tweens::Float(from, alpha, duration, [weak](float a) {
+                      if (auto m = weak.lock()) m->color.a = a;
+                  }).SetTarget(r);
+}
+
+void BlockRoller::BackToLastRotate() {
+    if (isRotate) return;
+    std::array<Vector3, 4> ground;
+    if (!FindGroundPoints(ground)) return RefuseRoll(true, "cannot find the four edges of its bottom face");
+    Transform* pivot = TemporaryParent();
+    if (!pivot) return RefuseRoll(true, "has no pivot (no block manager with a temporaryParent)");
+    StartRotate();
+    isUndoRoll_ = true;
+    dir = FlipAxis(dir);
+    SetLayer(NextStepShadow(), "Invisible");
+    SetShadowAlpha(0.0f, 0.0f);
+    CalculateNextRotate();
+    const int d = (int)dir;
+    pivot->SetPositionAndRotation(ground[(size_t)d], Quaternion::identity());
+    transform()->SetParent(pivot, true);
+    const Quaternion end = Quaternion::AngleAxis((float)sign[(size_t)d] * 90.0f, axis[(size_t)d]);
+    Ref<BlockRoller> self(this);
+    currentTween = TweenRotateQuaternion(pivot, end, kUndoDuration).SetEase(Ease::InCirc).OnComplete([self] {
+        BlockRoller* b = self.get();
+        if (!b) return;
+        Debug::Log("OnComplete!");
+        b->DoneRotate();
+        if (b->currentRotateCount > 0) --b->currentRotateCount;
+        b->isRotateRightPosition = b->currentRotateCount == b->targetRotateCount;
+        b->dir = FlipAxis(b->dir);
+        SetLayer(b->NextStepShadow(), "Default");
+        b->SetShadowAlpha(kShadowAlpha, kShadowFadeIn);
+        b->CalculateNextRotate();
+        BlockManager* mgr = BlockManager::Instance();
+        Debug::Log("---------------Back" + std::to_string(mgr ? mgr->rotatedBlockRollers.size() : 0));
+        if (ClickCheckPanel* p = ClickCheckPanel::Instance()) {
+            p->SetUndoButtonEnableValueFake(false);
+            p->SetUndoButtonEnableValue(true);
+            p->isCanHitRay = true;
+        }
+        b->OnRotateFinshed.Invoke();
+    });
+}
+
+void BlockRoller::DoneRotate(bool isRewind) {
+    if (isRewind) transform()->SetPositionAndRotation(currentPos, currentRotate);
+    isRotate = false;
+    if (Rigidbody* body = rb.get()) body->set_isKinematic(true);
+    transform()->SetParent(recordRoot.get(), true);
+    CalculateNextRotate();
+    ignoreDict.clear();
+}
+
+float BlockRoller::CheckBoundsIntersectValue(const Bounds& bd1, const Bounds& bd2) {
+    float o[3];
+    for (int i = 0; i < 3; ++i) {
+        const float d = std::fabs(bd1.center[i] - bd2.center[i]);
+        const float s = std::fabs(bd1.extents[i] + bd2.extents[i]);
+        if (d > s) return 0.0f;
+        o[i] = s - d;
+    }
+    float v = o[0] == 0.0f ? 1.0f : o[0];
+    if (o[1] != 0.0f) v *= o[1];
+    if (o[2] != 0.0f) v *= o[2];
+    return v == 1.0f ? 0.0f : v;
+}
+
+RotateDir BlockRoller::FlipAxis(RotateDir d) {
+    switch (d) {
+        case RotateDir::Up: return RotateDir::Down;
+        case RotateDir::Right: return RotateDir::Left;
+        case RotateDir::Down: return RotateDir::Up;
+        case RotateDir::Left: return RotateDir::Right;
+    }
+    return d;
+}
+
+namespace {
+// Whether a standing block in `other` takes the landing place `landing`. The measure alone misreads
+// two cases: an axis whose overlap is exactly 0 is left out of the product, so a block merely
+// touching the landing place face to face weighs as much as the other two axes' overlaps (about 1
+// once the turn's rounding error is in them); and a product of exactly 1, a block filling the whole
+// landing place, reads as 0. A block takes the place when it overlaps it on every axis.
+bool TakesLandingPlace(const Bounds& other, const Bounds& landing, float v) {
+    if (!other.Intersects(landing)) return false;
+    for (int i = 0; i < 3; ++i) {
+        const float o = std::fabs(other.extents[i] + landing.extents[i]) - std::fabs(other.center[i] - landing.center[i]);
+        if (o <= kBlockedOverlap) return false;
+    }
+    return v > kBlockedOverlap || v == 0.0f;
+}
+}  // namespace
+
+void BlockRoller::OnCollisionEnter(const Collision& collision) {
+    GameObject* other = collision.gameObject;
+    if (!other || !other->CompareTag("RollerBlock")) return;
+    if (!isRotate) {
+        OnHitWhenStay.Invoke();
+        Debug::Log("---------------rotatedBlockRollers" + other->name());
+        return;
+    }
+    if (ignoreDict.count(other->GetInstanceID())) return;
+    auto* otherRenderer = other->GetComponent<MeshRenderer>();
+    if (!otherRenderer) return;
+    const Bounds otherBounds = otherRenderer->bounds();
+    const float v = CheckBoundsIntersectValue(otherBounds, shadow_bounds);
+    Debug::Log("---Hit " + other->name() + " ==> iValue ==>" + std::to_string(v));
+    if (!TakesLandingPlace(otherBounds, shadow_bounds, v)) {
+        Debug::Log("------" + other->name() + " Passed");
+        ignoreDict[other->GetInstanceID()] = true;
+        return;
+    }
+    Stopped(other);
+}
+
+void BlockRoller::Stopped(GameObject* other) {
+    Debug::Log("------" + other->name() + " Blocked");
+    if (auto* flash = other->GetComponent<Tools::MaterialAnimation>()) flash->PlayDefaultAnimation(false);
+    OnHitWhenRotating.Invoke();
+    currentTween.Pause();
+    Ref<BlockRoller> self(this);
+    if (BlockManager* mgr = BlockManager::Instance()) mgr->doneList.emplace_back([self] {
+            if (BlockRoller* b = self.get()) b->DoneRotate();
+        });
+    if (Rigidbody* body = rb.get()) body->set_isKinematic(true);
+    auto rewound = [self] {
+        BlockRoller* b = self.get();
+        if (!b) return;
+        Debug::Log("OnRewind!");
+        if (BlockManager* mgr = BlockManager::Instance()) mgr->doneList.clear();
+        b->DoneRotate(true);
+        b->currentTween.Kill();
+        if (b->isUndoRoll_) {
+            // An undo that could not land: the block faces its own way again and the roll it
+            // tried to take back stays in the history.
+            b->isUndoRoll_ = false;
+            b->dir = FlipAxis(b->dir);
+            SetLayer(b->NextStepShadow(), "Default");
+            b->SetShadowAlpha(kShadowAlpha, kShadowFadeIn);
+            b->CalculateNextRotate();
+            if (BlockManager* mgr = BlockManager::Instance()) mgr->rotatedBlockRollers.emplace_back(b);
+            if (ClickCheckPanel* p = ClickCheckPanel::Instance()) {
+                p->SetUndoButtonEnableValueFake(false);
+                p->SetUndoButtonEnableValue(true);
+            }
+        }
+        OpenInput();
+    };
+    // Stopped before the tween has moved the block (a block right beside it, found in the first
+    // physics step): there is nothing to play backwards, and a tween at its start would never
+    // report that it got back there.
+    if (currentTween.Elapsed() <= 0.0f) {
+        rewound();
+        return;
+    }
+    currentTween.SetAutoKill(false);
+    currentTween.OnRewind(rewound);
+    currentTween.PlayBackwards();
+}
+
+bool BlockRoller::Vector3MatchLine(const Vector3& a, const Vector3& b) {
+    return (a.x == b.x && a.y == b.y) || (a.z == b.z && (a.x == b.x || a.y == b.y));
+}
+
+GameObject* BlockRoller::CreateMiddelPointInstance(const Vector3& p1, const Vector3& p2, int index) {
+    const Vector3 m = (p1 + p2) * 0.5f;
+    const std::array<float, 3> key = {m.x, m.y, m.z};
+    if (m_Vertices.count(key)) return nullptr;
+    GameObject* go = GameObject::Create("Vertice " + std::to_string(index));
+    go->transform()->set_position(m + bounds.center);
+    m_Vertices[key] = true;
+    go->transform()->SetParent(transform(), true);
+    return go;
+}
+
+void BlockRoller::DrawVertices() {
+    Init();
+    MeshFilter* filter = meshFilter.get();
+    if (!filter || !filter->mesh) {
+        Debug::LogWarning("BlockRoller: " + gameObject()->name() + " has no mesh to make reference points from");
+        return;
+    }
+    const auto& v = filter->mesh->vertices();
+    const auto& tri = filter->mesh->triangles();
+    std::vector<Ref<Transform>> made;
+    auto edge = [&](int i, int a, int b) {
+        if (a < 0 || b < 0 || a >= (int)v.size() || b >= (int)v.size()) return;
+        if (!Vector3MatchLine(v[(size_t)a], v[(size_t)b])) return;
+        if (GameObject* go = CreateMiddelPointInstance(v[(size_t)a], v[(size_t)b], i)) made.emplace_back(go->transform());
+    };
+    for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+        const int a = tri[i], b = tri[i + 1], c = tri[i + 2];
+        edge((int)i, a, b);
+        edge((int)i, c, b);
+        edge((int)i, a, c);
+    }
+    if (!isEditorMode) refVertices = std::move(made);
+}
+
+void BlockRoller::Reflect(Type<BlockRoller>& t) {
+    t.base<Component>()
+        .field("isEditorMode", &BlockRoller::isEditorMode)
+        .field("isShowShadow", &BlockRoller::isShowShadow)
+        .field("rotation_duration", &BlockRoller::rotation_duration)
+        .field("dir", &BlockRoller::dir)
+        .field("refVertices", &BlockRoller::refVertices)
+        .field("targetRotateCount", &BlockRoller::targetRotateCount)
+        .field("currentRotateCount", &BlockRoller::currentRotateCount)
+        .field("isRotateRightPosition", &BlockRoller::isRotateRightPosition)
+        .method("DrawVertices", &BlockRoller::DrawVertices)
+        .method("Rotate", &BlockRoller::Rotate)
+        .method("BackToLastRotate", &BlockRoller::BackToLastRotate);
+}
+
+}  // namespace Scripts::TamskGameKit::TPhysics

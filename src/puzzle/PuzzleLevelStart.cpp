@@ -1,0 +1,71 @@
+#include "puzzle/PuzzleLevelStart.h"
+
+#include "flow/GameManager.h"
+#include "platform/core/Debug.h"
+#include "puzzle/BlockManager.h"
+#include "ui/LevelPanels.h"
+
+using namespace engine;
+using Scripts::TamskGameKit::Data::PanelName;
+using Scripts::TamskGameKit::Manager::BlockManager;
+using Scripts::TamskGameKit::UI::Panel::MainMenuPanel;
+
+void PuzzleLevelStart::Start() {
+    StartCoroutine(InitAfterFirstFrame());
+    // The panel opens after the start tap: opened now, its pointer area would take that tap. The
+    // start button's own action has opened the game panel by the time this listener runs.
+    MainMenuPanel* start = MainMenuPanel::Instance();
+    GameObject* buttonObject = start ? start->tapToStartButton.get() : nullptr;
+    if (Button* b = buttonObject ? buttonObject->GetComponent<Button>() : nullptr) {
+        startButton_ = b;
+        startListener_ = b->onClick.AddListener<&PuzzleLevelStart::OpenPuzzle>(this);
+    }
+}
+
+void PuzzleLevelStart::OnDestroy() {
+    if (Button* b = startButton_.get(); b && startListener_) b->onClick.RemoveListener(startListener_);
+}
+
+Routine PuzzleLevelStart::InitAfterFirstFrame() {
+    // The blocks reset their counts on their first frame; the manager takes them after that.
+    co_await Wait::Frame();
+    InitPuzzle();
+}
+
+std::vector<Ref<PuzzleLevelStart::BlockRoller>> PuzzleLevelStart::Blocks() const {
+    std::vector<Ref<BlockRoller>> out;
+    for (auto& b : blockRollers)
+        if (b) out.push_back(b);
+    if (blockRollers.empty())
+        for (BlockRoller* b : GetComponentsInChildren<BlockRoller>()) out.emplace_back(b);
+    return out;
+}
+
+void PuzzleLevelStart::InitPuzzle() {
+    if (inited_) return;
+    BlockManager* mgr = BlockManager::Instance();
+    if (!mgr) {
+        Debug::LogError("PuzzleLevelStart: " + gameObject()->name() + " has no block manager to start its puzzle with");
+        return;
+    }
+    inited_ = true;
+    mgr->Init(Blocks(), shadows);
+}
+
+void PuzzleLevelStart::OpenPuzzle() {
+    InitPuzzle();
+    if (!inited_) return;
+    if (startButton_ && startListener_) {
+        startButton_->onClick.RemoveListener(startListener_);
+        startListener_ = 0;
+    }
+    if (GameManager* gm = GameManager::Instance()) gm->GameManagerLoadPanel(PanelName::ClickedCheck);
+}
+
+void PuzzleLevelStart::Reflect(Type<PuzzleLevelStart>& t) {
+    t.base<Component>()
+        .field("blockRollers", &PuzzleLevelStart::blockRollers)
+        .field("shadows", &PuzzleLevelStart::shadows)
+        .method("InitPuzzle", &PuzzleLevelStart::InitPuzzle)
+        .method("OpenPuzzle", &PuzzleLevelStart::OpenPuzzle);
+}

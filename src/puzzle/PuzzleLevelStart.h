@@ -1,0 +1,38 @@
+// Starts the block-roll puzzle of a level: hands the blocks to the block manager after their first
+// frame and opens the puzzle's input panel once the player has tapped start.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/Routine.h"
+#include "platform/core/World.h"
+#include "platform/ui/Button.h"
+#include "puzzle/BlockRoller.h"
+
+class PuzzleLevelStart : public engine::Component {
+public:
+    using BlockRoller = Scripts::TamskGameKit::TPhysics::BlockRoller;
+
+    // The puzzle's blocks; empty: every block under this object.
+    std::vector<engine::Ref<BlockRoller>> blockRollers;
+    // Level objects hidden when the puzzle is solved (the target marks).
+    std::vector<engine::Ref<engine::GameObject>> shadows;
+
+    void Start() override;
+    void OnDestroy() override;
+
+    // Hands the blocks to the manager (once).
+    void InitPuzzle();
+    // Opens the input panel, starting the puzzle first when that has not happened yet.
+    void OpenPuzzle();
+    bool puzzleStarted() const { return inited_; }
+
+    static void Reflect(engine::Type<PuzzleLevelStart>& t);
+
+private:
+    engine::Routine InitAfterFirstFrame();
+    std::vector<engine::Ref<BlockRoller>> Blocks() const;
+    bool inited_ = false;
+    engine::Ref<engine::Button> startButton_;
+    uint64_t startListener_ = 0;
+};
