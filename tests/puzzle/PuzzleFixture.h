@@ -32,17 +32,30 @@ protected:
         return mgr;
     }
 
-    // A unit cube standing on the ground with its reference points made, tapable.
+    // A box mesh of the given size centred on its origin (blocks are shaped by their mesh, unscaled).
+    static std::shared_ptr<engine::Mesh> BoxMesh(engine::Vector3 size) {
+        auto cube = engine::Mesh::Primitive(engine::PrimitiveType::Cube);
+        auto m = std::make_shared<engine::Mesh>();
+        std::vector<engine::Vector3> v = cube->vertices();
+        for (auto& p : v) p = engine::Vector3(p.x * size.x, p.y * size.y, p.z * size.z);
+        m->set_vertices(v);
+        m->set_normals(cube->normals());
+        m->set_triangles(cube->triangles());
+        return m;
+    }
+
+    // A block standing on the ground with its reference points made, tapable: a unit cube unless
+    // another size is given.
     BlockRoller* MakeBlock(const std::string& name, engine::Vector3 pos, RotateDir dir, int target = 1,
-                           engine::Vector3 scale = {1, 1, 1}) {
+                           engine::Vector3 size = {1, 1, 1}) {
         auto* go = engine::GameObject::Create(name);
         go->set_tag("RollerBlock");
         go->set_layer(engine::LayerMask::NameToLayer("Clickable"));
         go->transform()->set_position(pos);
-        go->transform()->set_localScale(scale);
-        go->AddComponent<engine::MeshFilter>()->mesh = engine::Mesh::Primitive(engine::PrimitiveType::Cube);
+        go->AddComponent<engine::MeshFilter>()->mesh =
+            size == engine::Vector3(1, 1, 1) ? engine::Mesh::Primitive(engine::PrimitiveType::Cube) : BoxMesh(size);
         go->AddComponent<engine::MeshRenderer>()->set_sharedMaterial(std::make_shared<engine::Material>("Standard"));
-        go->AddComponent<engine::BoxCollider>();
+        go->AddComponent<engine::BoxCollider>()->set_size(size);
         auto* rb = go->AddComponent<engine::Rigidbody>();
         rb->set_useGravity(false);
         rb->set_constraints(engine::RigidbodyConstraints::FreezeAll);
