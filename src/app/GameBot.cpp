@@ -16,7 +16,11 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/RectTransform.h"
+#include "puzzle/BlockManager.h"
+#include "puzzle/ClickCheckPanel.h"
+#include "puzzle/PuzzleSolver.h"
 #include "ui/LevelPanels.h"
 
 using namespace engine;
@@ -152,7 +156,11 @@ public:
         else if (MainMenuPanel* start = MainMenuPanel::Instance(); start && start->tapToStartButton &&
                  start->tapToStartButton->activeInHierarchy())
             target = start->tapToStartButton->GetComponent<Button>(), running_ = false;
-        else if (!gm->isAccountSettled()) {
+        else if (PuzzleOnScreen() && !gm->isAccountSettled()) {
+            // A puzzle has no failure: every plan solves it.
+            PlayPuzzle(world, input);
+            return true;
+        } else if (!gm->isAccountSettled()) {
             if (!running_) StartRun(world);
             if (Steer(world, input)) return true;
             // The army stands still at the end of the road with nothing left to fight: settle it.
@@ -244,6 +252,75 @@ private:
         return std::nullopt;
     }
 
+    // ---- block-roll puzzles: the solver plans, the bot taps the blocks on screen ----------------
+
+    static bool PuzzleOnScreen() {
+        auto* panel = ClickCheckPanel::Instance();
+        auto* mgr = Scripts::TamskGameKit::Manager::BlockManager::Instance();
+        return panel && panel->gameObject()->activeInHierarchy() && mgr && !mgr->blockRollers.empty();
+    }
+
+    // One tap per call at most: the first roll of the shortest solution from where the blocks
+    // stand, or the undo button when forward rolls can no longer win.
+    void PlayPuzzle(World& world, BotInput& input) {
+        using Scripts::TamskGameKit::TPhysics::BlockRoller;
+        using Scripts::TamskGameKit::TPhysics::PuzzleSolver;
+        EndDrag(input);
+        auto* panel = ClickCheckPanel::Instance();
+        auto* mgr = Scripts::TamskGameKit::Manager::BlockManager::Instance();
+        if (!panel->isCanHitRay || mgr->AnyBlockRotating()) return;
+        std::vector<BlockRoller*> blocks;
+        for (auto& b : mgr->blockRollers)
+            if (b) blocks.push_back(b.get());
+        auto solution = PuzzleSolver::Solve(PuzzleSolver::StateOf(blocks));
+        if (!solution) {
+            if (Button* undo = Visible(panel, "UndoButton")) Press(world, input, undo, false);
+            else if (!puzzleStuckLogged_) {
+                Debug::LogWarning("Bot: the puzzle cannot be solved from here and there is nothing to undo");
+                puzzleStuckLogged_ = true;
+            }
+            return;
+        }
+        if (solution->moves.empty()) return;  // solved: the victory is on its way
+        BlockRoller* next = blocks[(size_t)solution->moves.front()];
+        std::optional<Vector2> at = BlockOnScreen(world, *panel, *next);
+        if (!at) {
+            if (!puzzleStuckLogged_) Debug::LogWarning("Bot: block " + next->gameObject()->name() + " cannot be tapped");
+            puzzleStuckLogged_ = true;
+            return;
+        }
+        Debug::Log("Bot: taps block " + next->gameObject()->name());
+        input.Press(*at);
+        pressAt_ = *at;
+        pressed_ = true;
+        pressedSettles_ = false;
+    }
+
+    // A screen point where a press reaches the puzzle panel's own area and its camera ray meets
+    // this block first, as a player's finger on the block would.
+    static std::optional<Vector2> BlockOnScreen(World& world, ClickCheckPanel& panel,
+                                                Scripts::TamskGameKit::TPhysics::BlockRoller& block) {
+        Camera* cam = panel.cur_camera.get();
+        auto* r = block.GetComponent<MeshRenderer>();
+        const int layer = LayerMask::NameToLayer("Clickable");
+        if (!cam || !r || layer < 0) return std::nullopt;
+        const Bounds b = r->bounds();
+        EventSystem& ui = world.GetSystem<EventSystem>();
+        for (Vector3 p : {b.center + Vector3(0, b.extents.y * 0.9f, 0), b.center,
+                          b.center + Vector3(0, b.extents.y * 0.5f, 0)}) {
+            Vector3 s = cam->WorldToScreenPoint(p);
+            if (s.z <= 0 || s.x < 0 || s.y < 0 || s.x >= (float)world.screenWidth || s.y >= (float)world.screenHeight) continue;
+            Vector2 at(s.x, s.y);
+            GameObject* hit = ui.Raycast(at).gameObject;
+            if (EventSystem::GetEventHandler<IPointerDownHandler>(hit) != panel.gameObject()) continue;
+            RaycastHit ray;
+            if (!Physics::Raycast(cam->ScreenPointToRay(Vector3(at.x, at.y, 0)), ray, ClickCheckPanel::kRayLength, 1 << layer))
+                continue;
+            if (ray.collider && ray.collider->gameObject() == block.gameObject()) return at;
+        }
+        return std::nullopt;
+    }
+
     // The named button under a panel when it is on screen and the UI raycast reaches it.
     static Button* Visible(Component* panel, const char* name) {
         if (!panel || !panel->gameObject()->activeInHierarchy()) return nullptr;
@@ -281,6 +358,7 @@ private:
     std::optional<Vector3> lastCentre_;
     bool dragging_ = false;
     Vector2 dragAt_;
+    bool puzzleStuckLogged_ = false;
 };
 
 }  // namespace

@@ -1,0 +1,157 @@
+// Whole-game runs of the puzzle levels: the bot solves every one through the screen, whatever its
+// plan, and the runner level after a puzzle shows its game panel as after any other level.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestWorld.h"
+#include "app/Bot.h"
+#include "app/GameBot.h"
+#include "app/Registration.h"
+#include "app/RunExe.h"
+#include "app/StartScene.h"
+#include "flow/GameManager.h"
+#include "flow/SaveKey.h"
+#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Resources.h"
+#include "platform/data/Template.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Canvas.h"
+#include "puzzle/ClickCheckPanel.h"
+#include "puzzle/PuzzleLevelStart.h"
+#include "ui/LevelPanels.h"
+
+using namespace engine;
+using namespace Scripts::TamskGameKit;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Rows of the shipped level table (0-based) whose level is a puzzle level.
+std::vector<int> PuzzleRows(int& rows) {
+    app::RegisterAllTypes();
+    WorldOptions o;
+    o.dataRoot = testing_support::SourceDir() + "/data";
+    World world(o);
+    world.GetSystem<PhysicsSystem>();
+    std::vector<int> out;
+    auto table = Resources::Load<Data::LevelSceneData>("Data/LevelSceneData");
+    rows = table ? (int)table->Table.size() : 0;
+    for (int i = 0; i < rows; ++i) {
+        auto t = table->Table[(size_t)i].prefeb;
+        if (!t || !t->root.contains("components")) continue;
+        for (auto& c : t->root["components"])
+            if (c.value("component", "") == "PuzzleLevelStart") out.push_back(i);
+    }
+    world.DestroyAll();
+    return out;
+}
+
+class PuzzleCycleE2E : public ::testing::Test {
+protected:
+    void SetUp() override { dir = testing_support::MakeTempDir("troopline-puzzle"); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(PuzzleCycleE2E, BotSolvesEveryPuzzleLevelThroughTheScreenWhateverItsPlan) {
+    int rows = 0;
+    std::vector<int> puzzles = PuzzleRows(rows);
+    ASSERT_GE(puzzles.size(), 3u);
+    for (const char* plan : {"w", "l"}) {
+        SCOPED_TRACE(plan);
+        for (int row : puzzles) {
+            const std::string log = dir + "/" + plan + std::to_string(row) + ".log";
+            auto r = testing_support::RunTroopline(
+                {"--headless", "--fresh", "--save-dir", dir + "/save" + plan + std::to_string(row), "--debug", "--log", log,
+                 "--seconds", "240", "--level", std::to_string(row + 1), "--autoplay", "--autoplay-plan", plan,
+                 "--autoplay-levels", "1"},
+                testing_support::NoDisplay(), dir);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            const std::string text = ReadAll(log);
+            EXPECT_EQ(Count(text, "All Block Is Rotate Right"), 1u) << text;
+            EXPECT_NE(text.find("Bot: taps block"), std::string::npos);
+            EXPECT_NE(text.find("TK==>Panel Stack Push ClickedCheckPanel(Clone)"), std::string::npos);
+            EXPECT_NE(text.find("RecordGold ==>0"), std::string::npos) << "the victory pays as after a runner level";
+            EXPECT_EQ(text.find("Blocked"), std::string::npos) << "the bot's plan never runs into a block";
+            EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+            EXPECT_NE(text.find("Bot: 1 levels settled, quitting"), std::string::npos);
+        }
+    }
+}
+
+// In process, to look at the panels: from a puzzle level whose next row is a runner level, the bot
+// solves the puzzle, presses next and taps start; the runner level's game panel is then on top and
+// visible, and the puzzle's panel is closed.
+TEST_F(PuzzleCycleE2E, TheRunnerLevelAfterAPuzzleShowsItsGamePanel) {
+    int rows = 0;
+    std::vector<int> puzzles = PuzzleRows(rows);
+    int from = -1;
+    for (int row : puzzles)
+        if (std::find(puzzles.begin(), puzzles.end(), (row + 1) % rows) == puzzles.end()) from = row;
+    ASSERT_GE(from, 0) << "some puzzle level is followed by a runner level";
+    const int next = (from + 1) % rows;
+
+    const bool debugWas = Debug::isDebugBuild;
+    Debug::SetConsoleEnabled(false);
+    {
+        WorldOptions o;
+        o.saveFolder = dir + "/save";
+        o.dataRoot = testing_support::SourceDir() + "/data";
+        World world(o);
+        world.GetSystem<PhysicsSystem>();
+        PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
+        PlayerPrefs::SetInt(SaveKey::CurrentLevel, from);
+        ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
+        app::GameBotPlan plan;
+        plan.outcomes = "w";
+        app::UseGameBot(plan);
+        app::BotDriver driver(world);
+
+        auto* gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        bool solved = false, reachedNext = false;
+        for (int frame = 0; frame < 60 * 120 && !reachedNext; ++frame) {
+            driver.BeforeFrame(world);
+            world.Step(1.0f / 60.0f);
+            solved |= gm->isAccountSettled() && gm->curLevel == from;
+            // The next level has loaded and its start has been tapped.
+            reachedNext = solved && gm->curLevel == next && !gm->isLevelFirstTap;
+        }
+        ASSERT_TRUE(reachedNext);
+        for (int i = 0; i < 30; ++i) world.Step(1.0f / 60.0f);
+
+        auto* game = UI::Panel::GamePanel::Instance();
+        ASSERT_NE(game, nullptr);
+        EXPECT_TRUE(game->gameObject()->activeInHierarchy());
+        EXPECT_EQ(gm->panelMgr->CurrentPanel(), game->gameObject());
+        auto* group = game->GetComponent<CanvasGroup>();
+        ASSERT_NE(group, nullptr);
+        EXPECT_FLOAT_EQ(group->alpha(), 1.0f) << "the game panel (its bar, its level number) is visible";
+        EXPECT_TRUE(group->interactable);
+        auto* puzzlePanel = UI::Panel::ClickCheckPanel::Instance();
+        ASSERT_NE(puzzlePanel, nullptr);
+        EXPECT_FALSE(puzzlePanel->gameObject()->activeSelf());
+        for (auto& p : gm->panelMgr->panels) EXPECT_NE(p.get(), puzzlePanel->gameObject()) << "closed through the stack";
+        world.DestroyAll();
+    }
+    Debug::isDebugBuild = debugWas;
+    Debug::SetConsoleEnabled(true);
+    app::SetBotFactory(nullptr);
+}
+
+}  // namespace
