@@ -164,7 +164,7 @@ public:
             if (!running_) StartRun(world);
             if (Steer(world, input)) return true;
             // The army stands still at the end of the road with nothing left to fight: settle it.
-            target = Visible(GamePanel::Instance(), Outcome() == 'l' ? "LoseButton" : "WinButton");
+            target = Visible(GamePanel::Instance(), SettleOutcome() == 'l' ? "LoseButton" : "WinButton");
         }
         if (!target) return true;
         EndDrag(input);
@@ -177,15 +177,42 @@ private:
     char Outcome() const { return outcome_; }
 
     // ---- random plan: every choice comes from the seeded generator, so a run repeats exactly ----
-    char PlanFor(int level) {
-        char c = plan_.outcomes[(size_t)level % plan_.outcomes.size()];
-        if (c != 'r') return c;
+    char PlanFor(int level) { return plan_.outcomes[(size_t)level % plan_.outcomes.size()]; }
+
+    // Where the random plan runs: each door pair gets a coin toss for its side; elsewhere the army
+    // wanders to a random lane, held for a random while.
+    float RandomLaneX(World& world, const ArmyView& army) {
+        const float room = 1.5f;
+        if (auto door = SeeDoorAhead(army, 14)) {
+            if (!randomDoorZ_ || std::fabs(*randomDoorZ_ - door->z) > 0.01f) {
+                randomDoorZ_ = door->z;
+                randomUp_ = std::bernoulli_distribution(0.5)(rng_);
+            }
+            return std::clamp(randomUp_ ? door->upX : door->downX, army.road.x - room, army.road.x + room);
+        }
+        if (world.time() >= nextLaneAt_) {
+            randomLane_ = std::uniform_real_distribution<float>(-room, room)(rng_);
+            nextLaneAt_ = world.time() + std::uniform_real_distribution<double>(0.8, 2.5)(rng_);
+        }
+        return army.road.x + randomLane_;
+    }
+    // Settling with the random plan: after a fight with nothing left standing the victory is on its
+    // way, so say so; a level without any fight gets a coin toss.
+    char SettleOutcome() {
+        if (outcome_ != 'r') return outcome_;
+        if (sawFight_) return 'w';
         return std::bernoulli_distribution(0.5)(rng_) ? 'w' : 'l';
     }
+    bool sawFight_ = false;
+    std::optional<float> randomDoorZ_;
+    bool randomUp_ = true;
+    float randomLane_ = 0;
+    double nextLaneAt_ = 0;
 
     void StartRun(World& world) {
         running_ = true;
         outcome_ = PlanFor(settled_);  // one plan letter per settled level
+        sawFight_ = false;
         still_ = 0;
         lastCentre_.reset();
         startedAt_ = world.time();
@@ -207,7 +234,9 @@ private:
         still_ = moved || !lastCentre_ ? 0 : still_ + world.deltaTime();
         lastCentre_ = army.road;
         if (still_ > 2.0f && world.time() - startedAt_ > 2.0 && !AnyEnemyStanding()) return false;
-        DragToward(world, input, *cam, army, ChooseLaneX(army, Outcome() != 'l'));
+        if (Outcome() == 'r' && !sawFight_) sawFight_ = !FindObjectsOfType<Enemy>().empty();
+        float lane = Outcome() == 'r' ? RandomLaneX(world, army) : ChooseLaneX(army, Outcome() != 'l');
+        DragToward(world, input, *cam, army, lane);
         return true;
     }
 
