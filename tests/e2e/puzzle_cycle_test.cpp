@@ -19,6 +19,7 @@
 #include "platform/data/Template.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Canvas.h"
+#include "puzzle/BlockManager.h"
 #include "puzzle/ClickCheckPanel.h"
 #include "puzzle/PuzzleLevelStart.h"
 #include "ui/LevelPanels.h"
@@ -94,17 +95,21 @@ TEST_F(PuzzleCycleE2E, BotSolvesEveryPuzzleLevelThroughTheScreenWhateverItsPlan)
     }
 }
 
-// In process, to look at the panels: from a puzzle level whose next row is a runner level, the bot
-// solves the puzzle, presses next and taps start; the runner level's game panel is then on top and
+// In process, to look at the panels: from the first of a run of puzzle levels the bot solves each
+// one (the block manager of the start scene serves them all, the input panel reads each level's own
+// camera), presses next and taps start; the runner level after them has its game panel on top and
 // visible, and the puzzle's panel is closed.
-TEST_F(PuzzleCycleE2E, TheRunnerLevelAfterAPuzzleShowsItsGamePanel) {
+TEST_F(PuzzleCycleE2E, PuzzlesInARowThenTheRunnerLevelAfterShowsItsGamePanel) {
     int rows = 0;
     std::vector<int> puzzles = PuzzleRows(rows);
-    int from = -1;
-    for (int row : puzzles)
-        if (std::find(puzzles.begin(), puzzles.end(), (row + 1) % rows) == puzzles.end()) from = row;
-    ASSERT_GE(from, 0) << "some puzzle level is followed by a runner level";
-    const int next = (from + 1) % rows;
+    auto isPuzzle = [&](int row) { return std::find(puzzles.begin(), puzzles.end(), row) != puzzles.end(); };
+    ASSERT_FALSE(puzzles.empty());
+    int from = puzzles.front();
+    while (isPuzzle((from - 1 + rows) % rows) && (from - 1 + rows) % rows != puzzles.front()) from = (from - 1 + rows) % rows;
+    int next = from;
+    int inRow = 0;
+    while (isPuzzle(next)) next = (next + 1) % rows, ++inRow;
+    ASSERT_GE(inRow, 1);
 
     const bool debugWas = Debug::isDebugBuild;
     Debug::SetConsoleEnabled(false);
@@ -124,15 +129,22 @@ TEST_F(PuzzleCycleE2E, TheRunnerLevelAfterAPuzzleShowsItsGamePanel) {
 
         auto* gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);
-        bool solved = false, reachedNext = false;
-        for (int frame = 0; frame < 60 * 120 && !reachedNext; ++frame) {
+        auto* manager = Manager::BlockManager::Instance();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(UI::Panel::ClickCheckPanel::Instance(), nullptr) << "not opened before the start tap";
+        bool reachedNext = false;
+        std::vector<int> won;
+        for (int frame = 0; frame < 60 * 300 && !reachedNext; ++frame) {
             driver.BeforeFrame(world);
             world.Step(1.0f / 60.0f);
-            solved |= gm->isAccountSettled() && gm->curLevel == from;
-            // The next level has loaded and its start has been tapped.
-            reachedNext = solved && gm->curLevel == next && !gm->isLevelFirstTap;
+            if (gm->isAccountSettled() && (won.empty() || won.back() != gm->curLevel)) won.push_back(gm->curLevel);
+            // The level after the puzzles has loaded and its start has been tapped.
+            reachedNext = gm->curLevel == next && !gm->isLevelFirstTap;
         }
         ASSERT_TRUE(reachedNext);
+        EXPECT_EQ((int)won.size(), inRow) << "every puzzle in the row was won";
+        EXPECT_EQ(Manager::BlockManager::Instance(), manager) << "one manager for the whole run";
+        EXPECT_FALSE(manager->transform()->IsChildOf(gm->sceneRoot.get()));
         for (int i = 0; i < 30; ++i) world.Step(1.0f / 60.0f);
 
         auto* game = UI::Panel::GamePanel::Instance();
