@@ -26,7 +26,12 @@
 #include "path/PlayerWayLineMove.h"
 #include "path/WayPoint.h"
 #include "platform/core/Event.h"
+#include "platform/render/RenderTypes.h"
 #include "platform/tween/TweenPath.h"
+#include "puzzle/BlockManager.h"
+#include "puzzle/BlockRoller.h"
+#include "puzzle/PuzzleLevelStart.h"
+#include "puzzle/PuzzleSolver.h"
 #include "ui/LevelPanels.h"
 
 using namespace engine;
@@ -35,6 +40,8 @@ using Scripts::TamskGameKit::Tools::CharacterType;
 using Scripts::TamskGameKit::Tools::AttackObject;
 using Scripts::TamskGameKit::Tools::BlockHPBar;
 using Scripts::TamskGameKit::Tools::BulletPool;
+using Scripts::TamskGameKit::TPhysics::BlockRoller;
+using Scripts::TamskGameKit::TPhysics::PuzzleSolver;
 using Scripts::TamskGameKit::Tools::HealthObject;
 using Scripts::TamskGameKit::Tools::LevelUpdater;
 using Scripts::TamskGameKit::Tools::RegularMovingBody;
@@ -408,6 +415,58 @@ void CheckDoors(GameObject* level, CheckReport& report) {
 void CheckPools(GameObject* scene, CheckReport& report);
 void CheckWallBars(GameObject* root, CheckReport& report);
 
+namespace {
+
+// Block-roll puzzles: every block can find its edges and is started by a puzzle, and every puzzle
+// has a solution (the solver searches the rolls from the blocks' starting places).
+void CheckPuzzles(GameObject* level, CheckReport& report) {
+    std::set<const BlockRoller*> started;
+    for (PuzzleLevelStart* p : level->GetComponentsInChildren<PuzzleLevelStart>(true)) {
+        std::vector<BlockRoller*> blocks;
+        if (p->blockRollers.empty()) {
+            blocks = p->GetComponentsInChildren<BlockRoller>(true);
+        } else {
+            for (size_t i = 0; i < p->blockRollers.size(); ++i) {
+                if (BlockRoller* b = p->blockRollers[i].get()) blocks.push_back(b);
+                else report.Add(p, "PuzzleLevelStart.blockRollers[" + std::to_string(i) + "]", "an empty entry");
+            }
+        }
+        if (blocks.empty()) {
+            report.Add(p, "PuzzleLevelStart.blockRollers", "the puzzle has no block");
+            continue;
+        }
+        for (BlockRoller* b : blocks) started.insert(b);
+        // The counts start at 0 on the blocks' first frame, whatever the data says.
+        auto state = PuzzleSolver::StateOf(blocks);
+        for (auto& st : state) st.count = 0;
+        if (!PuzzleSolver::Solve(state))
+            report.Add(p, "PuzzleLevelStart", "no sequence of rolls puts every block on its target: the puzzle has no solution");
+    }
+    for (BlockRoller* b : level->GetComponentsInChildren<BlockRoller>(true)) {
+        GameObject* go = b->gameObject();
+        if (!started.count(b)) report.Add(b, "BlockRoller", "no puzzle of the level starts this block (PuzzleLevelStart)");
+        if (go->tag() != "RollerBlock") report.Add(go, "tag", "a block carries the tag \"RollerBlock\" (got \"" + go->tag() + "\")");
+        Positive(report, b, "BlockRoller.rotation_duration", b->rotation_duration);
+        if (b->targetRotateCount < 0)
+            report.Add(b, "BlockRoller.targetRotateCount", "must be 0 or more (got " + std::to_string(b->targetRotateCount) + ")");
+        if (!go->GetComponent<MeshRenderer>() || !go->GetComponent<MeshFilter>())
+            report.Add(go, "MeshRenderer", "a block needs a mesh filter and renderer: its shape and its shadow");
+        if (!go->GetComponent<Rigidbody>()) report.Add(go, "Rigidbody", "a block needs a rigid body for its contacts");
+        if (!HasCollider(go, false)) report.Add(go, "Collider", "a block needs a solid collider for its contacts");
+        int ground = 0;
+        for (size_t i = 0; i < b->refVertices.size(); ++i) {
+            Transform* t = b->refVertices[i].get();
+            if (!t) report.Add(b, "BlockRoller.refVertices[" + std::to_string(i) + "]", "an empty entry");
+            else if (std::fabs(t->position().y) < 0.01f) ++ground;
+        }
+        if (ground != 4)
+            report.Add(b, "BlockRoller.refVertices", "exactly four reference points stand at ground height (got " +
+                                                       std::to_string(ground) + "): the block cannot find the edges it rolls over");
+    }
+}
+
+}  // namespace
+
 void CheckLevelRules(GameObject* level, CheckReport& report) {
     if (!level) return;
     CheckUnits(level, report);
@@ -419,6 +478,11 @@ void CheckLevelRules(GameObject* level, CheckReport& report) {
     CheckDoors(level, report);
     CheckPools(level, report);
     CheckWallBars(level, report);
+    CheckPuzzles(level, report);
+    for (auto* m : level->GetComponentsInChildren<Scripts::TamskGameKit::Manager::BlockManager>(true)) {
+        if (!m->temporaryParent) report.Add(m, "BlockManager.temporaryParent", "not set: the pivot a rolling block hangs from");
+        if (!m->shadowMat) report.Add(m, "BlockManager.shadowMat", "not set: the material of the blocks' next-step shadows");
+    }
 }
 
 }  // namespace app

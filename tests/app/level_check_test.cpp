@@ -78,6 +78,9 @@ const CorpusCase kCorpus[] = {
     {"enemy_without_damage.json", "RunnerLevel/Grunt", "AttackObject.damage", "above 0 (got 0)"},
     {"pool_without_machine_gun_bullet.json", "SharedObjects/BulletPool", "BulletPool.bulletPrefab[2]", "machine-gun bullet"},
     {"game_panel_without_wall_bar.json", "GamePanel", "GamePanel.hpBar", "the wall's health bar"},
+    {"puzzle_without_solution.json", "Puzzle1", "PuzzleLevelStart", "the puzzle has no solution"},
+    {"block_without_roller_tag.json", "Puzzle1/Blocks/Red", "tag", "\"RollerBlock\" (got \"Untagged\")"},
+    {"block_off_the_ground.json", "Puzzle1/Blocks/Red", "BlockRoller.refVertices", "(got 0)"},
 };
 
 // Levels that break no rule: each rule's corpus file is one of these with one fault.
