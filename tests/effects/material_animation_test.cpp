@@ -171,6 +171,22 @@ TEST_F(MaterialAnimationTest, LoopCountRepeatsFromTheSameStartColours) {
     EXPECT_FALSE(a->curSeq.IsActive());
 }
 
+TEST_F(MaterialAnimationTest, LoopZeroAndOneBothPlayOnce) {
+    for (int loop : {0, 1}) {
+        MaterialAnimation* a = Anim({Rec("Flash", {Red()}, {0.4f}, loop)});
+        a->SetColor(Blue());
+        a->PlayDefaultAnimation();
+        StepSeconds(0.2);
+        EXPECT_GT(a->targetMat->color.r, 0.2f) << loop;
+        EXPECT_LT(a->targetMat->color.r, 0.999f) << loop;
+        StepSeconds(0.3);
+        EXPECT_NEAR(a->targetMat->color.r, 1, 1e-3) << loop;
+        EXPECT_FALSE(a->curSeq.IsActive()) << loop;
+        StepSeconds(0.2);
+        EXPECT_NEAR(a->targetMat->color.r, 1, 1e-3) << loop;  // no second pass from blue
+    }
+}
+
 TEST_F(MaterialAnimationTest, FirstCollisionOfTheTriggerPlaysTheFlash) {
     auto* r = RendererObject("Crate");
     GameObject* go = r->gameObject();
