@@ -24,6 +24,10 @@ void PuzzleLevelStart::Start() {
 
 void PuzzleLevelStart::OnDestroy() {
     if (Button* b = startButton_.get(); b && startListener_) b->onClick.RemoveListener(startListener_);
+    // A block caught mid-roll hangs under the shared pivot, outside this level: it goes with the
+    // level all the same.
+    for (auto& ref : puzzleBlocks_)
+        if (BlockRoller* b = ref.get(); b && !b->transform()->IsChildOf(transform())) Destroy(b->gameObject());
 }
 
 Routine PuzzleLevelStart::InitAfterFirstFrame() {
@@ -49,7 +53,8 @@ void PuzzleLevelStart::InitPuzzle() {
         return;
     }
     inited_ = true;
-    mgr->Init(Blocks(), shadows);
+    puzzleBlocks_ = Blocks();
+    mgr->Init(puzzleBlocks_, shadows);
 }
 
 void PuzzleLevelStart::OpenPuzzle() {

@@ -33,6 +33,7 @@ private:
     engine::Routine InitAfterFirstFrame();
     std::vector<engine::Ref<BlockRoller>> Blocks() const;
     bool inited_ = false;
+    std::vector<engine::Ref<BlockRoller>> puzzleBlocks_;  // as handed to the manager
     engine::Ref<engine::Button> startButton_;
     uint64_t startListener_ = 0;
 };
