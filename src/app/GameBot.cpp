@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 
+#include "app/HazardSight.h"
 #include "army/ModelParent.h"
 #include "army/SelecDoor.h"
 #include "combat/Enemy.h"
@@ -113,12 +114,29 @@ bool AnyEnemyStanding() {
 
 // ---- deciding where to run ----------------------------------------------------------------
 
-// The x the army should run at now: through the door the plan wants, else into the strays when
-// winning, else the middle of the road. Kept inside the road, clear of the rails.
-float ChooseLaneX(const ArmyView& army, bool win) {
+// Where the plan takes the army past the hazards close ahead (clear of them when winning, into
+// them when losing), from where the player sees them: their swing, their spin, the tower's side.
+std::optional<HazardSteer> SeeHazardLane(const HazardSight& sight, const ArmyView& army, float room, bool win) {
+    SteerSituation s;
+    s.runnerX = army.road.x;
+    s.armyZ = army.front;
+    s.armyBackZ = army.centre.z - (army.front - army.centre.z);
+    s.armyHalfWidth = army.halfWidth;
+    s.limit = room;
+    s.currentOffset = army.centre.x - army.road.x;
+    return PlanHazardSteer(sight.Zones(), s, win);
+}
+
+// The x the army should run at now: through the door the plan wants unless a hazard comes first,
+// else past the hazards ahead, else into the strays when winning, else the middle of the road.
+// Kept inside the road, clear of the rails.
+float ChooseLaneX(const ArmyView& army, const HazardSight& hazards, bool win) {
     const float room = 1.5f;  // half the road, less the army's own spread
     float want = army.road.x;
-    if (auto door = SeeDoorAhead(army, 14)) want = win ? door->upX : door->downX;
+    auto door = SeeDoorAhead(army, 14);
+    auto hazard = SeeHazardLane(hazards, army, room, win);
+    if (door && !(hazard && hazard->zStart < door->z)) want = win ? door->upX : door->downX;
+    else if (hazard) want = army.road.x + hazard->offset;
     else if (auto strays = SeeStraysAhead(army, 12); strays && win) want = *strays;
     return std::clamp(want, army.road.x - room, army.road.x + room);
 }
@@ -217,6 +235,7 @@ private:
         lastCentre_.reset();
         startedAt_ = world.time();
         missingSince_ = -1;
+        hazards_.Forget();
     }
 
     // Steers while the army runs; false once it has stood still long enough to settle the level.
@@ -235,7 +254,8 @@ private:
         lastCentre_ = army.road;
         if (still_ > 2.0f && world.time() - startedAt_ > 2.0 && !AnyEnemyStanding()) return false;
         if (Outcome() == 'r' && !sawFight_) sawFight_ = !FindObjectsOfType<Enemy>().empty();
-        float lane = Outcome() == 'r' ? RandomLaneX(world, army) : ChooseLaneX(army, Outcome() != 'l');
+        hazards_.Look(world, army.road.x);
+        float lane = Outcome() == 'r' ? RandomLaneX(world, army) : ChooseLaneX(army, hazards_, Outcome() != 'l');
         DragToward(world, input, *cam, army, lane);
         return true;
     }
@@ -385,6 +405,7 @@ private:
     double missingSince_ = -1;
     float still_ = 0;
     std::optional<Vector3> lastCentre_;
+    HazardSight hazards_;  // what it has seen of this level's hazards
     bool dragging_ = false;
     Vector2 dragAt_;
     bool puzzleStuckLogged_ = false;

@@ -18,7 +18,8 @@ using Scripts::TamskGameKit::Tools::Trap;
 namespace app {
 
 namespace {
-constexpr float kLookBehind = 1.5f;  // still steering while the army's back passes a zone
+constexpr float kLookBehind = 0.5f;  // still steering while the army's last row passes a zone
+constexpr float kStretchWidth = 4.0f;  // zones farther sideways lie on another stretch of road
 constexpr float kLookAhead = 11.0f;  // about two seconds of running
 constexpr float kMargin = 0.3f;      // room kept between the army's edge and a hazard
 
@@ -54,8 +55,8 @@ void HazardSight::Look(World& world, float roadCentreX) {
     for (ShotTower* tower : world.FindObjectsOfType<ShotTower>()) {
         const Vector3 p = tower->transform()->position();
         Bounds b;
-        b.SetMinMax(Vector3(std::min(p.x, roadCentreX), 0, p.z - kTowerReachBehind),
-                    Vector3(std::max(p.x, roadCentreX), 2, p.z + kTowerReachAhead));
+        b.SetMinMax(Vector3(std::min(p.x, roadCentreX), 0, p.z - kTowerReach),
+                    Vector3(std::max(p.x, roadCentreX), 2, p.z + kTowerReach));
         seen_[tower->gameObject()->GetInstanceID()] = b;
     }
 }
@@ -67,17 +68,18 @@ std::vector<HazardZone> HazardSight::Zones() const {
     return out;
 }
 
-std::optional<float> PlanHazardSteer(const std::vector<HazardZone>& zones, const SteerSituation& s, bool avoid) {
+std::optional<HazardSteer> PlanHazardSteer(const std::vector<HazardZone>& zones, const SteerSituation& s, bool avoid) {
     std::vector<const HazardZone*> ahead;
-    for (const HazardZone& z : zones)
-        if (z.zMax >= s.armyZ - kLookBehind && z.zMin <= s.armyZ + kLookAhead) ahead.push_back(&z);
-    if (ahead.empty()) return std::nullopt;
-    if (!avoid) {
-        const HazardZone* nearest = *std::min_element(ahead.begin(), ahead.end(), [&](auto* a, auto* b) {
-            return std::abs(a->zMin - s.armyZ) < std::abs(b->zMin - s.armyZ);
-        });
-        return std::clamp(0.5f * (nearest->xMin + nearest->xMax) - s.runnerX, -s.limit, s.limit);
+    for (const HazardZone& z : zones) {
+        const bool alongside = z.zMax >= std::min(s.armyBackZ, s.armyZ) - kLookBehind && z.zMin <= s.armyZ + kLookAhead;
+        const bool onStretch = z.xMax >= s.runnerX - kStretchWidth && z.xMin <= s.runnerX + kStretchWidth;
+        if (alongside && onStretch) ahead.push_back(&z);
     }
+    if (ahead.empty()) return std::nullopt;
+    const HazardZone* nearest =
+        *std::min_element(ahead.begin(), ahead.end(), [](auto* a, auto* b) { return a->zMin < b->zMin; });
+    if (!avoid)
+        return HazardSteer{std::clamp(0.5f * (nearest->xMin + nearest->xMax) - s.runnerX, -s.limit, s.limit), nearest->zMin};
     float best = s.currentOffset, bestCost = std::numeric_limits<float>::max();
     const int steps = 40;
     for (int i = 0; i <= steps; ++i) {
@@ -89,7 +91,7 @@ std::optional<float> PlanHazardSteer(const std::vector<HazardZone>& zones, const
         cost = cost * 100.0f + std::abs(off - s.currentOffset);  // clear of harm first, then the least steering
         if (cost < bestCost) bestCost = cost, best = off;
     }
-    return best;
+    return HazardSteer{best, nearest->zMin};
 }
 
 }  // namespace app

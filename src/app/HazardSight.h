@@ -23,8 +23,7 @@ struct HazardZone {
 class HazardSight {
 public:
     // How far a tower's guns reach along the road, behind and ahead of it.
-    static constexpr float kTowerReachBehind = 7.0f;
-    static constexpr float kTowerReachAhead = 6.0f;
+    static constexpr float kTowerReach = 6.5f;
 
     // Looks once; `roadCentreX` is where the middle of the road is at the army.
     void Look(engine::World& world, float roadCentreX);
@@ -38,14 +37,20 @@ private:
 struct SteerSituation {
     float runnerX = 0;      // the road centre the army is kept around
     float armyZ = 0;        // the army's front
+    float armyBackZ = 0;    // its last row
     float armyHalfWidth = 0.5f;
     float limit = 2.5f;     // how far from the centre steering can take it
     float currentOffset = 0;
 };
 
-// Sideways offset from the road centre for the zones the army is about to meet, or none when no
+struct HazardSteer {
+    float offset = 0;  // sideways from the road centre
+    float zStart = 0;  // where the nearest of the zones it steers for begins
+};
+
+// Where to steer for the zones the army is about to meet on its stretch of road, or none when no
 // hazard is close. `avoid` keeps the army's width clear of them (the least overlap, then the least
 // steering); otherwise the army's centre goes into the nearest one.
-std::optional<float> PlanHazardSteer(const std::vector<HazardZone>& zones, const SteerSituation& s, bool avoid);
+std::optional<HazardSteer> PlanHazardSteer(const std::vector<HazardZone>& zones, const SteerSituation& s, bool avoid);
 
 }  // namespace app

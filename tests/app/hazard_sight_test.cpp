@@ -24,21 +24,26 @@ TEST(PlanHazardSteer, WinningPlanKeepsClearAndLosingPlanGoesIn) {
         std::optional<float> want;  // none: nothing to steer for; the army keeps 0.3 clear of a zone
     } cases[] = {
         {"nothing close", {farAhead}, 0, 0.8f, 0.5f, true, std::nullopt},
+        {"another stretch of road", {HazardZone{7, 9, 10, 12}}, 2, 0.8f, 0, true, std::nullopt},
+        {"passed", {leftLane}, 15, 0.8f, 0, true, std::nullopt},
         {"left lane ahead: right", {leftLane}, 2, 0.8f, 0, true, 1.0f},
         {"already clear: stay", {leftLane}, 2, 0.8f, 2.0f, true, 2.0f},
         {"right lane ahead: left", {rightLane}, 2, 0.8f, 0, true, -1.0f},
         {"losing: into the left lane", {leftLane}, 2, 0.8f, 2, false, -1.5f},
         {"losing: clamped at the limit", {HazardZone{-6, -4, 10, 12}}, 2, 0.8f, 0, false, -2.5f},
-        {"passing a zone it is in", {leftLane}, 12.5f, 0.8f, 0, true, 1.0f},
+        {"its last row still in the zone", {leftLane}, 13.0f, 0.8f, 0, true, 1.0f},
     };
     for (const Case& c : cases) {
         SteerSituation s;
         s.armyZ = c.armyZ;
+        s.armyBackZ = c.armyZ - 1.5f;
         s.armyHalfWidth = c.halfWidth;
         s.currentOffset = c.current;
-        std::optional<float> got = PlanHazardSteer(c.zones, s, c.avoid);
+        std::optional<app::HazardSteer> got = PlanHazardSteer(c.zones, s, c.avoid);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
-        if (got) EXPECT_NEAR(*got, *c.want, 0.13f) << c.what;
+        if (!got) continue;
+        EXPECT_NEAR(got->offset, *c.want, 0.13f) << c.what;
+        EXPECT_EQ(got->zStart, c.zones.front().zMin) << c.what;
     }
 }
 
