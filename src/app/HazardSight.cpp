@@ -21,7 +21,7 @@ namespace {
 constexpr float kLookBehind = 0.5f;  // still steering while the army's last row passes a zone
 constexpr float kStretchWidth = 4.0f;  // zones farther sideways lie on another stretch of road
 constexpr float kLookAhead = 11.0f;  // about two seconds of running
-constexpr float kMargin = 0.3f;      // room kept between the army's edge and a hazard
+constexpr float kMargin = 0.6f;      // a soldier's girth and a little room, beyond the outermost soldiers' centres
 
 bool IsBulletInFlight(const GameObject* go) {
     auto* body = go->GetComponent<RegularMovingBody>();
@@ -43,22 +43,24 @@ float Overlap(float a0, float a1, float b0, float b1) { return std::max(0.0f, st
 }  // namespace
 
 void HazardSight::Look(World& world, float roadCentreX) {
+    std::map<int, Bounds> now;
     for (Trap* t : world.FindObjectsOfType<Trap>()) {
         GameObject* go = t->gameObject();
         if (IsBulletInFlight(go)) continue;
         std::optional<Bounds> b = VisibleBounds(go);
         if (!b) b = Bounds(go->transform()->position(), Vector3::one());
         auto it = seen_.find(go->GetInstanceID());
-        if (it == seen_.end()) seen_.emplace(go->GetInstanceID(), *b);
-        else it->second.Encapsulate(*b);
+        if (it != seen_.end()) b->Encapsulate(it->second);
+        now.emplace(go->GetInstanceID(), *b);
     }
     for (ShotTower* tower : world.FindObjectsOfType<ShotTower>()) {
         const Vector3 p = tower->transform()->position();
         Bounds b;
         b.SetMinMax(Vector3(std::min(p.x, roadCentreX), 0, p.z - kTowerReach),
                     Vector3(std::max(p.x, roadCentreX), 2, p.z + kTowerReach));
-        seen_[tower->gameObject()->GetInstanceID()] = b;
+        now.emplace(tower->gameObject()->GetInstanceID(), b);
     }
+    seen_ = std::move(now);  // a hazard that is gone from sight is forgotten
 }
 
 std::vector<HazardZone> HazardSight::Zones() const {
@@ -87,7 +89,9 @@ std::optional<HazardSteer> PlanHazardSteer(const std::vector<HazardZone>& zones,
         const float half = s.armyHalfWidth + kMargin;
         const float x0 = s.runnerX + off - half, x1 = s.runnerX + off + half;
         float cost = 0;
-        for (const HazardZone* z : ahead) cost += Overlap(x0, x1, z->xMin, z->xMax);
+        // The zone met first counts most: a wide army may have to brush a later one to clear it.
+        for (const HazardZone* z : ahead)
+            cost += Overlap(x0, x1, z->xMin, z->xMax) / (1.0f + 0.5f * std::max(0.0f, z->zMin - nearest->zMin));
         cost = cost * 100.0f + std::abs(off - s.currentOffset);  // clear of harm first, then the least steering
         if (cost < bestCost) bestCost = cost, best = off;
     }

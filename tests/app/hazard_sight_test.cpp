@@ -21,17 +21,17 @@ TEST(PlanHazardSteer, WinningPlanKeepsClearAndLosingPlanGoesIn) {
         std::vector<HazardZone> zones;
         float armyZ, halfWidth, current;
         bool avoid;
-        std::optional<float> want;  // none: nothing to steer for; the army keeps 0.3 clear of a zone
+        std::optional<float> want;  // none: nothing to steer for; the outermost soldiers keep 0.6 clear of a zone
     } cases[] = {
         {"nothing close", {farAhead}, 0, 0.8f, 0.5f, true, std::nullopt},
         {"another stretch of road", {HazardZone{7, 9, 10, 12}}, 2, 0.8f, 0, true, std::nullopt},
         {"passed", {leftLane}, 15, 0.8f, 0, true, std::nullopt},
-        {"left lane ahead: right", {leftLane}, 2, 0.8f, 0, true, 1.0f},
+        {"left lane ahead: right", {leftLane}, 2, 0.8f, 0, true, 1.375f},
         {"already clear: stay", {leftLane}, 2, 0.8f, 2.0f, true, 2.0f},
-        {"right lane ahead: left", {rightLane}, 2, 0.8f, 0, true, -1.0f},
+        {"right lane ahead: left", {rightLane}, 2, 0.8f, 0, true, -1.25f},
         {"losing: into the left lane", {leftLane}, 2, 0.8f, 2, false, -1.5f},
         {"losing: clamped at the limit", {HazardZone{-6, -4, 10, 12}}, 2, 0.8f, 0, false, -2.5f},
-        {"its last row still in the zone", {leftLane}, 13.0f, 0.8f, 0, true, 1.0f},
+        {"its last row still in the zone", {leftLane}, 13.0f, 0.8f, 0, true, 1.375f},
     };
     for (const Case& c : cases) {
         SteerSituation s;

@@ -11,6 +11,9 @@
 #include "app/GameBot.h"
 #include "app/Registration.h"
 #include "app/StartScene.h"
+#include "combat/RegularMovingBody.h"
+#include "combat/ShotTower.h"
+#include "combat/Trap.h"
 #include "flow/Scene.h"
 #include "path/PlayerWayLineMove.h"
 #include "platform/data/Settings.h"
@@ -49,6 +52,14 @@ protected:
     }
     int worlds_ = 0;
 
+    // Doors alone shape the army in these runs: the road's hazards are switched off so that their
+    // losses do not blur what each door pair makes (hazard_run_test plays them).
+    static void SwitchOffHazards() {
+        for (auto* t : FindObjectsOfType<Scripts::TamskGameKit::Tools::ShotTower>()) t->gameObject()->SetActive(false);
+        for (auto* t : FindObjectsOfType<Scripts::TamskGameKit::Tools::Trap>())
+            if (!t->GetComponent<Scripts::TamskGameKit::Tools::RegularMovingBody>()) t->gameObject()->SetActive(false);
+    }
+
     // Plays a level (0 is the first) from the tap to its stop point.
     RunResult Run(const std::string& plan, int level = 0) {
         app::UseGameBot({plan, -1});
@@ -68,6 +79,7 @@ protected:
         for (int frame = 0; frame < 60 * 60 && !r.reachedStop; ++frame) {
             bot.BeforeFrame(*world);
             StepFrames(1);
+            SwitchOffHazards();
             ModelParent* army = ModelParent::Instance.get();
             PlayerWayLineMove* runner = PlayerWayLineMove::Instance();
             if (!army || !runner) continue;
