@@ -37,7 +37,14 @@ void BlockRoller::Init() {
     meshFilter = GetComponent<MeshFilter>();
     meshRenderer = GetComponent<MeshRenderer>();
     rb = GetComponent<Rigidbody>();
-    if (Rigidbody* body = rb.get()) body->set_isKinematic(true);
+    if (!rb) {
+        // The block needs a body of its own for its contacts; one that nothing but the roll moves.
+        Rigidbody* body = gameObject()->AddComponent<Rigidbody>();
+        body->set_useGravity(false);
+        body->set_constraints(RigidbodyConstraints::FreezeAll);
+        rb = body;
+    }
+    rb->set_isKinematic(true);
     if (MeshRenderer* r = meshRenderer.get()) bounds = r->bounds();
     recordRoot = transform()->parent();
 }

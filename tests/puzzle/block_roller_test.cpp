@@ -95,6 +95,26 @@ TEST_F(BlockRollerTest, EachDirectionTurnsAboutItsEdgeAndLandsOneCellOver) {
     EXPECT_TRUE(Logged("---------------1"));
 }
 
+TEST_F(BlockRollerTest, ABlockWithoutARigidBodyGetsAStillOne) {
+    MakeManager();
+    auto* go = GameObject::Create("Bare");
+    go->transform()->set_position({0, 0.5f, 0});
+    go->set_tag("RollerBlock");
+    go->AddComponent<MeshFilter>()->mesh = Mesh::Primitive(PrimitiveType::Cube);
+    go->AddComponent<MeshRenderer>();
+    go->AddComponent<BoxCollider>();
+    auto* b = go->AddComponent<BlockRoller>();
+    b->DrawVertices();
+    StepFrames(1);
+    auto* rb = go->GetComponent<Rigidbody>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_TRUE(rb->isKinematic());
+    EXPECT_FALSE(rb->useGravity());
+    b->Rotate();
+    SettleBlock(b);
+    ExpectNear(b->transform()->position(), {0, 0.5f, -1});
+}
+
 TEST_F(BlockRollerTest, FlipAxisLeavesOtherValuesAlone) {
     EXPECT_EQ(BlockRoller::FlipAxis((RotateDir)7), (RotateDir)7);
     EXPECT_EQ(BlockRoller::FlipAxis((RotateDir)-1), (RotateDir)-1);
