@@ -100,6 +100,7 @@ public:
                     phase_ = Phase::Settling;
                     settleTime_ = now;
                 } else if (now - startTime_ > maxSeconds_) {
+                    DescribeStall();
                     return Finish("timeout", now);
                 }
                 return true;
@@ -127,6 +128,27 @@ private:
         if (GameManager* gm = GameManager::Instance()) r_.gold = gm->gold - goldStart_;
         phase_ = Phase::Done;
         return false;
+    }
+
+    // Into the run's log: where a run that never settled stands, for whoever reads it next.
+    static void DescribeStall() {
+        std::string s = "simulate: the level did not settle.";
+        if (PlayerWayLineMove* runner = PlayerWayLineMove::Instance()) {
+            WayPoint* at = runner->currentWayPoint.get();
+            s += std::string(" The runner is at ") + (at ? at->gameObject()->name() + " (" + ArriveStateName(at->arriveState) + ")" : "no point") + ".";
+        }
+        if (ModelParent* army = ModelParent::Instance) {
+            s += " Under the army object:";
+            for (Transform* t : army->transform()->children()) {
+                auto* c = t->GetComponent<ModelChild>();
+                s += " " + t->gameObject()->name() + (c ? (c->isOnQuene ? " (in the army" : " (stray") + std::string(c->IsDead() ? ", dead)" : ")") : " (no soldier)");
+                bool listed = false;
+                for (auto& r : army->childList) listed = listed || r.get() == t->gameObject();
+                if (!listed) s += " not listed;";
+            }
+            s += " childList holds " + std::to_string(army->childList.size()) + ".";
+        }
+        Debug::LogWarning(s);
     }
 
     // Soldiers of the army that still live.
@@ -717,7 +739,7 @@ int RunSimulateCommand(const std::vector<std::string>& args) {
 
     std::vector<SimRun> results(jobs.size());
     std::map<pid_t, size_t> running;
-    std::vector<std::string> failures;
+    std::vector<std::string> failures, stalls;
     size_t next = 0, done = 0;
     Progress progress(jobs.size());
     const auto wallStart = std::chrono::steady_clock::now();
@@ -753,6 +775,8 @@ int RunSimulateCommand(const std::vector<std::string>& args) {
                                                     : ok ? "the bot could not play the level to its end"
                                                          : "exit status " + std::to_string(WEXITSTATUS(status))) +
                                " (log: " + work + "/" + j.name + ".out, " + work + "/" + j.name + "/run.log)");
+        } else if (r.outcome == "timeout") {
+            stalls.push_back(work + "/" + j.name + "/run.log");
         }
         running.erase(it);
         ++done;
@@ -781,11 +805,17 @@ int RunSimulateCommand(const std::vector<std::string>& args) {
     }
     std::fputs(SimSummaryTable(results).c_str(), stdout);
     std::printf("%s\nwrote %s, %s and %s\n", about, csvPath.c_str(), htmlPath.c_str(), svgPath.c_str());
+    // A run that never settled is a result, not a failure; its log says where it stood.
+    if (!stalls.empty()) {
+        std::printf("%zu run%s did not settle within %.0f s of play; their logs:\n", stalls.size(),
+                    stalls.size() == 1 ? "" : "s", o.maxSeconds);
+        for (auto& f : stalls) std::printf("  %s\n", f.c_str());
+    }
     if (!failures.empty()) {
         for (auto& f : failures) std::fprintf(stderr, "troopline simulate: %s\n", f.c_str());
         return 1;
     }
-    fs::remove_all(work, ec);
+    if (stalls.empty()) fs::remove_all(work, ec);
     return 0;
 }
 

@@ -97,6 +97,18 @@ TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone)
     EXPECT_EQ(ReadFile(dir + "/out/report.svg").rfind("<svg", 0), 0u);
 }
 
+TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
+    auto r = Simulate({"--levels", "1", "--plan", "win", "--runs", "1", "--max-seconds", "2"}, dir + "/slow");
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::vector<SimRun> runs = ReadCsv(dir + "/slow/simulation.csv");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outcome, "timeout");
+    EXPECT_GE(runs[0].seconds, 2.0);
+    EXPECT_NE(r.out.find("did not settle"), std::string::npos) << r.out;
+    std::string log = ReadFile(dir + "/slow/.runs/L1-win-0/run.log");
+    EXPECT_NE(log.find("the level did not settle. The runner is at"), std::string::npos) << log;
+}
+
 TEST_F(SimulateCommand, BadCommandLinesAndLevelsOutsideTheTableCannotRun) {
     for (auto args : std::vector<std::vector<std::string>>{
              {"--levels", "3-1"}, {"--levels", "1-99"}, {"--plan", "cheat"}, {"--runs", "0"}, {"--jobs", "x"},
