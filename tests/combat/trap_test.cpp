@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HazardFixture.h"
+#include "combat/RegularMovingBody.h"
 #include "combat/Trap.h"
 
 using namespace engine;
@@ -101,6 +102,33 @@ TEST_F(TrapTest, LevelEventFiresFromTheCountedContactOnUntilReset) {
     PassThrough(s->gameObject());
     EXPECT_EQ(raised, 2);
     EXPECT_EQ(trap->acitveCount, 1);
+}
+
+TEST_F(TrapTest, LevelEventBoundInDataCallsItsTarget) {
+    // A saw that jams after hurting two soldiers: the level data binds the trap's event to the spin.
+    const char* json = R"({
+      "name": "JammingSaw", "position": [0, 0, 5],
+      "components": [
+        { "component": "Trap", "aftType": "Value", "triggerCount": 2,
+          "AfterTriggerTrap": [ { "target": { "ref": "#disc", "component": "RegularMovingBody" }, "method": "StopMoving" } ] },
+        { "component": "BoxCollider", "isTrigger": true, "size": [2, 2, 2] }
+      ],
+      "children": [ { "id": "disc", "name": "Disc",
+                      "components": [ { "component": "RegularMovingBody", "type": "Rotate", "rotateDuration": 1 } ] } ]
+    })";
+    std::string err;
+    auto t = Template::Parse(json, "Test/JammingSaw", "Test/JammingSaw.json", err);
+    ASSERT_NE(t, nullptr) << err;
+    GameObject* saw = Instantiate(*t);
+    ASSERT_NE(saw, nullptr) << Resources::lastError();
+    auto* spin = saw->transform()->Find("Disc")->gameObject()->GetComponent<RegularMovingBody>();
+    HealthObject* s = Soldier("S", {0, 0, 0}, 20);
+    StepFrames(2);
+    PassThrough(s->gameObject());
+    EXPECT_TRUE(spin->curMoving.IsActive());
+    PassThrough(s->gameObject());
+    EXPECT_FALSE(spin->curMoving.IsActive());
+    EXPECT_EQ(s->hp, 18);
 }
 
 TEST_F(TrapTest, ShippedTrapPiecesKillOrHurtWhatWalksIntoThem) {
