@@ -211,12 +211,14 @@ private:
 
 struct Stats {
     int runs = 0, wins = 0, losses = 0, timeouts = 0, errors = 0;
-    double seconds = 0, minSeconds = 1e300, maxSeconds = 0;
+    // Time of the runs that settled their level: a timeout's seconds say nothing of how long it plays.
+    double seconds = 0, minSeconds = 0, maxSeconds = 0;
     double boss = 0;
     int bossRuns = 0;
     double lost = 0, gold = 0;
     double winRate() const { return runs ? 100.0 * wins / runs : 0; }
-    double meanSeconds() const { return runs ? seconds / runs : 0; }
+    int settled() const { return wins + losses; }
+    double meanSeconds() const { return settled() ? seconds / settled() : 0; }
 };
 
 using StatsKey = std::pair<int, std::string>;
@@ -230,9 +232,11 @@ std::map<StatsKey, Stats> Summarise(const std::vector<SimRun>& runs) {
         s.losses += r.outcome == "lose";
         s.timeouts += r.outcome == "timeout";
         s.errors += r.outcome == "error";
-        s.seconds += r.seconds;
-        s.minSeconds = std::min(s.minSeconds, r.seconds);
-        s.maxSeconds = std::max(s.maxSeconds, r.seconds);
+        if (r.outcome == "win" || r.outcome == "lose") {
+            s.minSeconds = s.settled() == 1 ? r.seconds : std::min(s.minSeconds, r.seconds);
+            s.maxSeconds = std::max(s.maxSeconds, r.seconds);
+            s.seconds += r.seconds;
+        }
         if (r.armyAtBoss >= 0) s.boss += r.armyAtBoss, ++s.bossRuns;
         s.lost += r.soldiersLost;
         s.gold += r.gold;
@@ -287,7 +291,7 @@ void Axes(std::ostringstream& o, const Frame& f, const std::string& title, const
         double v = f.yMax * i / 4, y = f.y + f.h - f.h * i / 4;
         o << "<line x1='" << f.x << "' y1='" << y << "' x2='" << f.x + f.w << "' y2='" << y << "' class='grid'/>"
           << "<text x='" << f.x - 6 << "' y='" << y + 4 << "' class='tick' text-anchor='end'>"
-          << Fixed(v, f.yMax >= 10 ? 0 : 1) << unit << "</text>\n";
+          << Fixed(v, std::fabs(v - std::round(v)) < 1e-6 ? 0 : 1) << unit << "</text>\n";
     }
     double gw = f.w / std::max<size_t>(1, levels.size());
     for (size_t i = 0; i < levels.size(); ++i)
@@ -305,12 +309,13 @@ void Legend(std::ostringstream& o, double x, double y, const std::vector<std::st
     }
 }
 
+// A top of the scale whose quarters are round numbers.
 double NiceMax(double v) {
     if (v <= 0) return 1;
-    double p = std::pow(10.0, std::floor(std::log10(v)));
-    for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
-        if (v <= m * p) return m * p;
-    return 10 * p;
+    double quarter = v / 4, p = std::pow(10.0, std::floor(std::log10(quarter)));
+    for (double m : {1.0, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
+        if (quarter <= m * p + 1e-9) return 4 * m * p;
+    return 40 * p;
 }
 
 // Grouped bars per level, one bar per plan; `lo`/`hi` draw a range on each bar when given.
@@ -536,13 +541,13 @@ std::string SimReportSvg(const std::vector<SimRun>& runs) {
     double tmax = 0;
     for (auto& [k, s] : stats) tmax = std::max(tmax, s.maxSeconds);
     Frame f3{left, 730, plotW, plotH, NiceMax(tmax)};
-    Axes(o, f3, "Time per level: mean seconds of play (line: fastest to slowest run)", " s", labels);
+    Axes(o, f3, "Time per level: mean seconds of settled runs (line: fastest-slowest)", " s", labels);
     Bars(o, f3, levels, plans, [&](int l, const std::string& p, double& v) {
         const Stats* s = found(l, p);
-        return s && (v = s->meanSeconds(), true);
+        return s && s->settled() && (v = s->meanSeconds(), true);
     }, [&](int l, const std::string& p, double& lo, double& hi) {
         const Stats* s = found(l, p);
-        return s && (lo = s->minSeconds, hi = s->maxSeconds, true);
+        return s && s->settled() && (lo = s->minSeconds, hi = s->maxSeconds, true);
     }, " s", 1);
     Legend(o, left, f3.y + f3.h + 36, plans);
     o << "</svg>\n";
@@ -559,7 +564,7 @@ std::string SimReportHtml(const std::vector<SimRun>& runs, const std::string& ab
       << "<h1>Troopline simulation</h1>\n<p class='about'>" << Esc(about) << "</p>\n"
       << SimReportSvg(runs)
       << "<h2>Summary</h2>\n<table><tr><th>level</th><th>plan</th><th>runs</th><th>won</th><th>lost</th>"
-         "<th>timeout / error</th><th>win %</th><th>seconds (mean)</th><th>fastest</th><th>slowest</th>"
+         "<th>timeout / error</th><th>win %</th><th>seconds (mean of settled runs)</th><th>fastest</th><th>slowest</th>"
          "<th>army at boss</th><th>soldiers lost</th><th>gold</th></tr>\n";
     for (int level : LevelsOf(runs))
         for (auto& plan : PlansOf(runs)) {
