@@ -15,6 +15,8 @@
 #include "app/Registration.h"
 #include "app/Renderer.h"
 #include "app/StartScene.h"
+#include "app/StartupCheck.h"
+#include "flow/GameStop.h"
 #include "app/Window.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Runner.h"
@@ -205,6 +207,8 @@ int RunApp(int argc, char** argv) {
 
     CurrentOptions() = &o;
     RegisterAllTypes();
+    // A broken asset the start scene reaches fails here, in one line, before any window shows.
+    if (std::string problem = CheckStartAssets(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
     if (o.autoplay) UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed});
     int rc;
     {
@@ -214,6 +218,9 @@ int RunApp(int argc, char** argv) {
         engine::World world(wo);
         world.MakeCurrent();
         rc = o.headless ? RunHeadlessMode(world, o) : RunWindowed(world, o, dataRoot);
+        // A level or panel that could not be made stopped the game: say which, and fail.
+        if (std::string why = Scripts::TamskGameKit::Flow::GameStopReason(); rc == kExitOk && !why.empty())
+            rc = Fail(kExitBadLevel, why);
     }
     CurrentOptions() = nullptr;
     if (!o.headless) SDL_Quit();

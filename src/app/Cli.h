@@ -31,7 +31,8 @@ enum ExitCode : int {
     kExitUsage = 1,
     kExitNoData = 2,
     kExitNoDisplay = 3,  // no window or no GL context
-    kExitBadScene = 4,
+    kExitBadScene = 4,   // the start scene, or an asset it reaches, is broken
+    kExitBadLevel = 6,   // a level or panel could not be made while playing
     kExitIo = 5,         // log file or screenshot could not be written
 };
 

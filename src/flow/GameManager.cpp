@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "flow/GameStop.h"
 #include "flow/SaveKey.h"
 #include "kit/LoggerSTD/MyLogger.h"
 #include "platform/core/Debug.h"
 #include "platform/data/PlayerPrefs.h"
+#include "platform/data/Resources.h"
 #include "platform/tween/Tween.h"
 #include "ui/LevelPanels.h"
 
@@ -39,13 +41,31 @@ int GameManager::ValidLevel(int index) const {
     return 0;
 }
 
+namespace {
+// "Data/LevelSceneData.json" style: the file a table asset came from, for messages.
+std::string TableFile(const Asset* table, const char* fallback) {
+    World* w = World::Current();
+    if (!table || table->assetPath.empty() || !w) return fallback;
+    return Resources::ResolvePath(*w, table->assetPath, ".json");
+}
+}  // namespace
+
 GameObject* GameManager::MakeLevel(int index) {
+    const std::string table = TableFile(sceneSheet.get(), "the level table");
     if (!sceneSheet || sceneSheet->Table.empty()) {
-        Debug::LogError("GameManager: the level table has no rows");
+        Flow::StopTheGame("GameManager: " + table + ": the level table has no rows");
         return nullptr;
     }
-    GameObject* level = Instantiate(sceneSheet->Table[(size_t)index].prefeb, sceneRoot.get());
-    if (!level) Debug::LogError("GameManager: level row " + std::to_string(index) + " could not be made");
+    const Prefab& prefab = sceneSheet->Table[(size_t)index].prefeb;
+    if (!prefab) {
+        Flow::StopTheGame("GameManager: " + table + ": Table[" + std::to_string(index) +
+                          "]: the row has no level template (\"prefeb\" is missing or null)");
+        return nullptr;
+    }
+    GameObject* level = Instantiate(prefab, sceneRoot.get());
+    if (!level)
+        Flow::StopTheGame("GameManager: level row " + std::to_string(index) + " (" + prefab->file +
+                          ") could not be made: " + Resources::lastError());
     return level;
 }
 
@@ -53,7 +73,9 @@ void GameManager::EnterLevel(GameObject* level, int index) {
     if (!level) return;
     auto* scene = level->GetComponent<Scene::BaseScene>();
     if (!scene) {
-        Debug::LogError("GameManager: level row " + std::to_string(index) + " has no scene root component");
+        const Prefab& prefab = sceneSheet->Table[(size_t)index].prefeb;
+        Flow::StopTheGame("GameManager: level row " + std::to_string(index) + " (" + (prefab ? prefab->file : "") +
+                          ") has no scene root component");
         return;
     }
     sceneMgr->LoadScene(scene->SceneKey(), scene, true);
@@ -78,10 +100,7 @@ void GameManager::GameManagerInitData() {
     // The level's objects exist before any panel.
     GameObject* level = MakeLevel(curLevel);
 
-    const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(PanelName::MainMenu) : nullptr;
-    GameObject* startPanel = row ? Instantiate(row->prefeb, UIRoot.get()) : nullptr;
-    if (startPanel) panelMgr->LoadPanel(PanelName::MainMenu, startPanel, false);
-    else Debug::LogError("GameManager: the panel table has no usable MainMenu row");
+    if (GameObject* startPanel = MakePanel(PanelName::MainMenu)) panelMgr->LoadPanel(PanelName::MainMenu, startPanel, false);
 
     EnterLevel(level, curLevel);
 
@@ -97,17 +116,26 @@ void GameManager::GameManagerLoadPanel(PanelName name) {
         panelMgr->PopupPanel(name, false);
         return;
     }
+    if (GameObject* panel = MakePanel(name)) panelMgr->LoadPanel(name, panel, panelSheet->Find(name)->isPopup);
+}
+
+GameObject* GameManager::MakePanel(PanelName name) {
+    // A panel the cycle needs and cannot open would leave the player without a way on: stop instead.
+    const std::string table = TableFile(panelSheet.get(), "the panel table");
+    const std::string label = TypeRegistry::Get().FindEnum(typeid(PanelName))
+                                  ? TypeRegistry::Get().FindEnum(typeid(PanelName))->NameOf((long long)name)
+                                  : std::to_string((int)name);
     const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(name) : nullptr;
-    if (!row) {
-        Debug::LogError("GameManager: the panel table has no row for panel " + std::to_string((int)name));
-        return;
+    if (!row || !row->prefeb) {
+        Flow::StopTheGame("GameManager: " + table + ": " + (row ? "the row of panel " + label + " has no template"
+                                                                : "no row for panel " + label));
+        return nullptr;
     }
     GameObject* panel = Instantiate(row->prefeb, UIRoot.get());
-    if (!panel) {
-        Debug::LogError("GameManager: panel " + std::to_string((int)name) + " could not be made");
-        return;
-    }
-    panelMgr->LoadPanel(name, panel, row->isPopup);
+    if (!panel)
+        Flow::StopTheGame("GameManager: panel " + label + " (" + row->prefeb->file + ") could not be made: " +
+                          Resources::lastError());
+    return panel;
 }
 
 void GameManager::GameMangerGoldUpdate(int value) {
@@ -214,3 +242,19 @@ void PopoutThroughManager() {
         if (gm->panelMgr) gm->panelMgr->PopoutPanel();
 }
 }  // namespace Scripts::TamskGameKit::UI::Panel
+
+namespace Scripts::TamskGameKit::Flow {
+void StopTheGame(const std::string& reason) {
+    Debug::LogError(reason);
+    World* w = World::Current();
+    if (!w) return;
+    GameStop& stop = w->Service<GameStop>();
+    if (stop.reason.empty()) stop.reason = reason;
+    w->RequestQuit();
+}
+
+std::string GameStopReason() {
+    World* w = World::Current();
+    return w && w->HasService<GameStop>() ? w->Service<GameStop>().reason : std::string();
+}
+}  // namespace Scripts::TamskGameKit::Flow

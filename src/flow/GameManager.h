@@ -67,6 +67,8 @@ private:
     // The two halves of LoadLevel: at launch the start panel is made between them.
     engine::GameObject* MakeLevel(int index);
     void EnterLevel(engine::GameObject* level, int index);
+    // Instantiates the panel of `name` from the panel table under UIRoot; stops the game when it cannot.
+    engine::GameObject* MakePanel(PanelName name);
     // Closes the top panel unless it is the start panel.
     void PopUnlessStartPanel();
     // Back to waiting for the first tap: shared by the next level and a restart.

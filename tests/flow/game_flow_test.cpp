@@ -5,6 +5,7 @@
 
 #include "TestWorld.h"
 #include "flow/GameManager.h"
+#include "flow/GameStop.h"
 #include "flow/RegisterFlowTypes.h"
 #include "flow/SaveKey.h"
 #include "platform/data/Settings.h"
@@ -129,8 +130,42 @@ TEST_F(GameFlowTest, StartGoldOfAFirstSessionWithoutGoldUpdatesComesBack) {
 
 TEST_F(GameFlowTest, LevelRootWithoutSceneComponentAtLaunchIsAnError) {
     Launch(2, 0, "[]");
-    EXPECT_TRUE(LoggedAt(LogType::Error, "level row 0 has no scene root component"));
+    EXPECT_TRUE(LoggedAt(LogType::Error, "GameManager: level row 0 (test.json) has no scene root component"));
     EXPECT_NE(MainMenuPanel::Instance(), nullptr) << "the start panel is still made";
+    EXPECT_TRUE(world->quitRequested()) << "a level that cannot play stops the game";
+    EXPECT_NE(Flow::GameStopReason().find("has no scene root component"), std::string::npos);
+}
+
+TEST_F(GameFlowTest, BrokenLevelOrPanelStopsTheGameNamingTheFile) {
+    // A level row without a template, at launch.
+    {
+        auto levels = std::make_shared<Data::LevelSceneData>();
+        levels->assetPath = "Data/LevelSceneData";
+        levels->Table.assign(2, {});
+        GameObject* go = GameObject::CreateUnderConstruction("GameManager", nullptr);
+        auto* gm = go->AddComponent<GameManager>();
+        gm->UIRoot = GameObject::Create("UIRoot")->transform();
+        gm->sceneRoot = GameObject::Create("SceneRoot")->transform();
+        gm->panelSheet = std::make_shared<Data::PanelData>();
+        gm->sceneSheet = levels;
+        world->FinishConstruction(go);
+        StepFrames(1);
+        EXPECT_TRUE(world->quitRequested());
+        EXPECT_EQ(Flow::GameStopReason(), "GameManager: " + world->options().dataRoot +
+                                              "/Resources/Data/LevelSceneData.json: Table[0]: the row has no level "
+                                              "template (\"prefeb\" is missing or null)");
+        EXPECT_TRUE(LoggedAt(LogType::Error, "the row of panel MainMenu has no template")) << "later faults are logged too";
+    }
+}
+
+TEST_F(GameFlowTest, PanelThatCannotBeMadeStopsTheGameWhenOpened) {
+    GameManager* gm = Launch(3);
+    gm->panelSheet->Table.erase(gm->panelSheet->Table.begin() + 2);  // the victory row
+    Tap();
+    gm->LevelVictory();
+    StepFrames(2);
+    EXPECT_TRUE(world->quitRequested());
+    EXPECT_NE(Flow::GameStopReason().find("no row for panel Victory"), std::string::npos) << Flow::GameStopReason();
 }
 
 TEST_F(GameFlowTest, StoredLevelAndGoldAreLoadedAtStart) {

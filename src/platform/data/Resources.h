@@ -74,6 +74,12 @@ public:
     void Report(const std::string& error);
 
     void Clear() { cache_.clear(); }
+    // Every asset loaded so far (for start-up checks that walk what a scene reached).
+    std::vector<std::shared_ptr<Asset>> Cached() const {
+        std::vector<std::shared_ptr<Asset>> out;
+        for (auto& [_, a] : cache_) out.push_back(a);
+        return out;
+    }
     size_t cachedCount() const { return cache_.size(); }
 
 private:

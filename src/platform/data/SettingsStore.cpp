@@ -282,17 +282,27 @@ std::vector<std::string> SettingsStore::OwnPaths() const {
     return {CurrentPath(), PreviousPath(), Join(folder_, kTmpName), Join(folder_, kPrevTmpName)};
 }
 
+namespace {
+// Renames `path` to the first free "<path><suffix>[-n]"; that name, or "" with errno set.
+std::string MoveAside(const std::string& path, const char* suffix, const SettingsFileOps& ops) {
+    for (int n = 1; n <= 100; ++n) {
+        std::string aside = path + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (ops.kind(aside) != SettingsFileKind::Missing) continue;
+        return ops.rename(path, aside) == 0 ? aside : std::string();
+    }
+    errno = EEXIST;
+    return "";
+}
+}  // namespace
+
 std::string SettingsStore::SetAside(const std::string& path, const SettingsFileOps& ops) const {
     if (ops.kind(path) != SettingsFileKind::Other) return "";
     const std::string head = "settings: " + path + " is not a regular file";
-    for (int n = 1; n <= 100; ++n) {
-        std::string aside = path + ".set-aside" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        if (ops.kind(aside) != SettingsFileKind::Missing) continue;
-        if (ops.rename(path, aside) == 0) return head + "; moved it aside to " + aside;
-        return head + " and it could not be moved aside (" + std::strerror(errno) + ")";
-    }
-    return head + " and there is no free name to move it aside to";
+    std::string aside = MoveAside(path, ".set-aside", ops);
+    if (!aside.empty()) return head + "; moved it aside to " + aside;
+    return head + " and it could not be moved aside (" + std::strerror(errno) + ")";
 }
+
 std::string SettingsStore::PreviousPath() const { return Join(folder_, kPreviousName); }
 
 void SettingsStore::Load() {
@@ -322,18 +332,25 @@ void SettingsStore::Load() {
     FileState p = ReadSettingsFile(prev, *ops_);
     if (c.kind == FileState::Missing && p.kind == FileState::Missing) return;  // first launch
     std::string head = "settings: current file " + cur + " " + c.Describe();
+    // A damaged file is kept beside the store for whoever wants to look into it; the next save would
+    // otherwise write over it.
+    auto keepDamaged = [&](const FileState& f, const std::string& path) {
+        if (f.kind != FileState::Corrupt) return std::string();
+        std::string aside = MoveAside(path, ".damaged", *ops_);
+        return aside.empty() ? std::string() : "; the damaged file is kept as " + aside;
+    };
     if (p.kind == FileState::Good) {
         values_ = std::move(p.values);
         generation_ = p.generation;
-        loadReport_ = head + "; loaded the previous generation";
+        loadReport_ = head + "; loaded the previous generation" + keepDamaged(c, cur);
         Debug::LogWarning(loadReport_);
         return;
     }
     if (p.kind == FileState::Missing)
-        loadReport_ = head + " and there is no previous generation; starting with empty settings";
+        loadReport_ = head + " and there is no previous generation; starting with empty settings" + keepDamaged(c, cur);
     else
         loadReport_ = head + " and the previous generation " + prev + " " + p.Describe() +
-                      "; starting with empty settings";
+                      "; starting with empty settings" + keepDamaged(c, cur) + keepDamaged(p, prev);
     Debug::LogError(loadReport_);
 }
 

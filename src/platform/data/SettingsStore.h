@@ -15,6 +15,9 @@
 // current before. Where hard links are not supported the current file is renamed to the previous one,
 // which leaves a moment with only the previous generation on disk; loading falls back to it.
 //
+// A damaged current file (and a damaged previous one, when neither is good) is renamed to
+// "<name>.damaged" at load, so saving never writes over what it held.
+//
 // Healing: anything that is not a regular file where one of the four files belongs (a folder, a
 // FIFO...) is renamed aside ("settings.json.set-aside") with an error, at load and before every
 // write, so it never blocks loading or saving. When the current file has gone (deleted while the game

@@ -487,7 +487,10 @@ TEST_P(SettingsStoreDamageTest, DamagedCurrentFileFallsBackToThePreviousGenerati
         EXPECT_EQ(GenerationOf(s.values()), 2);
         const std::string expected = "settings: current file " + current().string() + " " + c.detail;
         EXPECT_EQ(s.loadReport().rfind(expected, 0), 0u) << s.loadReport();
-        EXPECT_NE(s.loadReport().find("; loaded the previous generation"), std::string::npos);
+        EXPECT_NE(s.loadReport().find("; loaded the previous generation; the damaged file is kept as " +
+                                      current().string() + ".damaged"),
+                  std::string::npos);
+        EXPECT_EQ(ReadText(current().string() + ".damaged"), bad) << "what it held is not written over";
         ASSERT_EQ(log->lines.size(), 1u);
         EXPECT_EQ(log->lines[0].type, engine::LogType::Warning);
         EXPECT_EQ(log->lines[0].message, s.loadReport());

@@ -1,0 +1,96 @@
+#include "app/StartupCheck.h"
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "app/StartScene.h"
+#include "flow/GameData.h"
+#include "flow/GameManager.h"
+#include "platform/core/Debug.h"
+#include "platform/core/World.h"
+#include "platform/data/Resources.h"
+#include "platform/data/Template.h"
+#include "platform/physics/Physics.h"
+
+namespace app {
+
+namespace {
+
+using Scripts::TamskGameKit::Data::PanelName;
+
+std::string TableFile(engine::World& w, const engine::Asset* table) {
+    return engine::Resources::ResolvePath(w, table->assetPath, ".json");
+}
+
+std::string Check(engine::World& w) {
+    auto& res = w.Service<engine::Resources>();
+    // Everything is built under an inactive holder, so no component wakes and no game code runs.
+    engine::GameObject* holder = engine::GameObject::Create("StartupCheck");
+    holder->SetActive(false);
+    auto start = engine::Resources::Load<engine::Template>(w, kStartScenePath);
+    if (!start) return engine::Resources::lastError();
+    if (!engine::Instantiate(*start, holder->transform())) return engine::Resources::lastError();
+
+    // The tables of the manager: rows the cycle needs, and level rows that name a template.
+    std::set<const engine::Template*> levels;
+    for (GameManager* gm : w.FindObjectsOfType<GameManager>(true)) {
+        if (!gm->panelSheet) return start->file + ": GameManager.panelSheet: no panel table";
+        if (!gm->sceneSheet) return start->file + ": GameManager.sceneSheet: no level table";
+        const std::string panels = TableFile(w, gm->panelSheet.get());
+        for (PanelName n : {PanelName::MainMenu, PanelName::Game, PanelName::Victory, PanelName::Failure}) {
+            const auto* row = gm->panelSheet->Find(n);
+            const std::string name = engine::TypeRegistry::Get().FindEnum(typeid(PanelName))->NameOf((long long)n);
+            if (!row) return panels + ": no row for panel " + name;
+            if (!row->prefeb) return panels + ": the row of panel " + name + " has no template";
+        }
+        const auto& rows = gm->sceneSheet->Table;
+        if (rows.empty()) return TableFile(w, gm->sceneSheet.get()) + ": Table: the level table has no rows";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (!rows[i].prefeb)
+                return TableFile(w, gm->sceneSheet.get()) + ": Table[" + std::to_string(i) +
+                       "]: the row has no level template (\"prefeb\" is missing or null)";
+            levels.insert(rows[i].prefeb.get());
+        }
+    }
+
+    // Every other template reached so far (panels, their parts) is built too, until nothing new
+    // turns up: a template's content is only checked when it is built.
+    std::set<const engine::Template*> built{start.get()};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& a : res.Cached()) {
+            auto* t = dynamic_cast<const engine::Template*>(a.get());
+            if (!t || levels.count(t) || !built.insert(t).second) continue;
+            grew = true;
+            if (!engine::Instantiate(*t, holder->transform())) return engine::Resources::lastError();
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string CheckStartAssets(const std::string& dataRoot) {
+    engine::World* previous = engine::World::Current();
+    // Held back from the console: the caller prints the one line that matters.
+    auto held = std::make_shared<engine::CaptureSink>();
+    engine::Debug::SetConsoleEnabled(false);
+    engine::Debug::AddSink(held);
+    std::string problem;
+    {
+        engine::WorldOptions o;
+        o.dataRoot = dataRoot;
+        engine::World w(o);
+        w.MakeCurrent();
+        w.GetSystem<engine::PhysicsSystem>();  // layer names, which templates use
+        problem = Check(w);
+        w.DestroyAll();
+    }
+    engine::Debug::RemoveSink(held);
+    engine::Debug::SetConsoleEnabled(true);
+    if (previous) previous->MakeCurrent();
+    return problem;
+}
+
+}  // namespace app
