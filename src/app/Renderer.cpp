@@ -367,6 +367,7 @@ void Renderer::Render(engine::World& world, int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     DrawScreenUi(world, width, height);
     cache_.Sweep();
+    checks_.CheckGlErrors([] { return (unsigned)glGetError(); });
 }
 
 void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width, int height) {
@@ -439,6 +440,7 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
         for (size_t i = 0; i < slots; ++i) {
             const engine::Material& m = (i < mats.size() && mats[i]) ? *mats[i] : kDefault;
             if (i < mats.size() && !mats[i]) continue;  // an empty slot draws nothing
+            checks_.CheckMaterial(m, world);
             Item it{gm,       model,  m.color, MaterialTexture(m), m.shader.find("Unlit") == std::string::npos,
                     i > 0,    m.renderQueue, depth};
             if (it.overlay && it.color.a <= 0.001f) continue;

@@ -12,6 +12,7 @@
 #include "app/FontAtlas.h"
 #include "app/Gl.h"
 #include "app/GpuCache.h"
+#include "app/RenderChecks.h"
 #include "platform/math/Math.h"
 
 namespace engine {
@@ -88,6 +89,7 @@ private:
     std::map<const engine::Graphic*, const engine::Button*> buttonTargets_;
     size_t drawCalls_ = 0;
     bool ready_ = false;
+    RenderChecks checks_;
 };
 
 }  // namespace app
