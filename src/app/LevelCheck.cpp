@@ -259,7 +259,7 @@ std::vector<CheckProblem> CheckTable(World& world, const Json& doc, const std::s
             add(object, "prefeb", "the row names no level template");
             continue;
         }
-        Append(out, CheckTemplate(world, *row.prefeb, row.prefeb->file));
+        Append(out, CheckTemplate(world, *row.prefeb, row.prefeb->file, &CheckLevelRowRules));
     }
     return out;
 }

@@ -44,6 +44,8 @@ std::string ObjectPath(const engine::GameObject* go);
 
 // The rules over a loaded level (way line, army, doors, fights, puzzle...). Reads the objects only.
 void CheckLevelRules(engine::GameObject* level, CheckReport& report);
+// A level that a row of the level table names: the level rules, and a scene root on its root object.
+void CheckLevelRowRules(engine::GameObject* level, CheckReport& report);
 // What levels rely on outside themselves: the start scene's bullet pool, the game panel's wall bar.
 void CheckStartSceneRules(engine::GameObject* startScene, CheckReport& report);
 void CheckGamePanelRules(engine::GameObject* panel, CheckReport& report);

@@ -12,6 +12,7 @@
 #include "army/ParticleManager.h"
 #include "army/SelecDoor.h"
 #include "combat/AttackObject.h"
+#include "flow/Scene.h"
 #include "combat/BlockHPBar.h"
 #include "combat/BulletPool.h"
 #include "combat/Enemy.h"
@@ -488,6 +489,14 @@ void CheckLevelRules(GameObject* level, CheckReport& report) {
 }  // namespace app
 
 namespace app {
+
+void CheckLevelRowRules(GameObject* level, CheckReport& report) {
+    if (!level) return;
+    // The game manager loads the level on the scene stack through this component.
+    if (!level->GetComponent<Scripts::TamskGameKit::Scene::BaseScene>())
+        report.Add(level, "OriginScene", "a level's root object carries its scene root (OriginScene); the game cannot load it without");
+    CheckLevelRules(level, report);
+}
 
 void CheckStartSceneRules(GameObject* scene, CheckReport& report) {
     if (!scene) return;

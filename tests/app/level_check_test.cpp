@@ -54,6 +54,8 @@ const CorpusCase kCorpus[] = {
     {"table_missing_template.json", "Table[1] Level2", "prefeb", "No template Levels/NoSuchLevel"},
     {"table_row_without_template.json", "Table[1] Level2", "prefeb", "names no level template"},
     {"table_duplicate_scene_key.json", "Table[1] Level1", "sceneKey", "used by an earlier row"},
+    // The row's level is the unit template: the line names that file.
+    {"table_level_without_scene_root.json", "MeleeSoldier_1", "OriginScene", "carries its scene root", "MeleeSoldier1.json"},
     {"army_soldier_missing_from_child_list.json", "ArmyLevel/Army/Latecomer", "ModelParent.childList", "does not list"},
     {"army_starting_soldier_not_on_quene.json", "ArmyLevel/Army/MeleeSoldier_1", "ModelChild.isOnQuene", "isOnQuene true"},
     {"army_without_framing_group.json", "ArmyLevel/Army", "ModelParent.targetGroup", "not set"},
