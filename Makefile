@@ -2,8 +2,8 @@
 .PHONY: play test bench fuzz deps asan clean
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-# Until levels carry an army, the developer buttons (shown with --debug) are how a level is settled.
-PLAY_ARGS ?= --debug
+# `make play PLAY_ARGS=--debug` adds the developer buttons that settle a level.
+PLAY_ARGS ?=
 
 deps:
 	@./scripts/deps.sh

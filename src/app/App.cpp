@@ -25,6 +25,7 @@
 #include "platform/data/Settings.h"
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
+#include "ui/LevelPanels.h"
 
 namespace app {
 namespace {
@@ -182,7 +183,10 @@ int RunApp(int argc, char** argv) {
         std::fputs(UsageText(), stdout);
         return kExitOk;
     }
-    if (o.debug) engine::Debug::isDebugBuild = true;
+    if (o.debug) {
+        engine::Debug::isDebugBuild = true;
+        Scripts::TamskGameKit::UI::Panel::DebugBuildOnly::shown = true;
+    }
     std::shared_ptr<engine::FileSink> logSink;
     if (!o.logFile.empty()) {
         logSink = std::make_shared<engine::FileSink>(o.logFile);

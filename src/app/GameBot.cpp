@@ -145,8 +145,6 @@ class GameBot : public Bot {
 public:
     explicit GameBot(GameBotPlan plan) : plan_(std::move(plan)), rng_(plan_.seed) {
         if (plan_.outcomes.empty()) plan_.outcomes = "w";
-        // The bot settles a level that ends without a fight through the game panel's developer buttons.
-        Debug::isDebugBuild = true;
     }
 
     bool BeforeFrame(World& world, BotInput& input) override {
@@ -169,6 +167,7 @@ public:
         if (!gm) return true;
         Button* target = nullptr;
         bool settles = false;
+        // A level is settled by its fights (the boss falls or the army is gone), never by a button.
         if (Button* b = Visible(VictoryPanel::Instance(), "NextLevelButton")) target = b, settles = true;
         else if (Button* b2 = Visible(FailurePanel::Instance(), "RetryButton")) target = b2, settles = true;
         else if (MainMenuPanel* start = MainMenuPanel::Instance(); start && start->tapToStartButton &&
@@ -180,9 +179,8 @@ public:
             return true;
         } else if (!gm->isAccountSettled()) {
             if (!running_) StartRun(world);
-            if (Steer(world, input)) return true;
-            // The army stands still at the end of the road with nothing left to fight: settle it.
-            target = Visible(GamePanel::Instance(), SettleOutcome() == 'l' ? "LoseButton" : "WinButton");
+            if (!Steer(world, input)) EndDrag(input);
+            return true;
         }
         if (!target) return true;
         EndDrag(input);
@@ -214,14 +212,6 @@ private:
         }
         return army.road.x + randomLane_;
     }
-    // Settling with the random plan: after a fight with nothing left standing the victory is on its
-    // way, so say so; a level without any fight gets a coin toss.
-    char SettleOutcome() {
-        if (outcome_ != 'r') return outcome_;
-        if (sawFight_) return 'w';
-        return std::bernoulli_distribution(0.5)(rng_) ? 'w' : 'l';
-    }
-    bool sawFight_ = false;
     std::optional<float> randomDoorZ_;
     bool randomUp_ = true;
     float randomLane_ = 0;
@@ -230,7 +220,6 @@ private:
     void StartRun(World& world) {
         running_ = true;
         outcome_ = PlanFor(settled_);  // one plan letter per settled level
-        sawFight_ = false;
         still_ = 0;
         lastCentre_.reset();
         startedAt_ = world.time();
@@ -238,7 +227,7 @@ private:
         hazards_.Forget();
     }
 
-    // Steers while the army runs; false once it has stood still long enough to settle the level.
+    // Steers while the army runs; false once it stands with nothing left to fight.
     bool Steer(World& world, BotInput& input) {
         ArmyView army = SeeArmy();
         Camera* cam = Camera::main();
@@ -253,7 +242,6 @@ private:
         still_ = moved || !lastCentre_ ? 0 : still_ + world.deltaTime();
         lastCentre_ = army.road;
         if (still_ > 2.0f && world.time() - startedAt_ > 2.0 && !AnyEnemyStanding()) return false;
-        if (Outcome() == 'r' && !sawFight_) sawFight_ = !FindObjectsOfType<Enemy>().empty();
         hazards_.Look(world, army.road.x);
         float lane = Outcome() == 'r' ? RandomLaneX(world, army) : ChooseLaneX(army, hazards_, Outcome() != 'l');
         DragToward(world, input, *cam, army, lane);

@@ -84,7 +84,7 @@ void FailurePanel::Reflect(Type<FailurePanel>& t) {
 }
 
 void DebugBuildOnly::OnEnable() {
-    if (!Debug::isDebugBuild) gameObject()->SetActive(false);
+    if (!shown) gameObject()->SetActive(false);
 }
 
 }  // namespace Scripts::TamskGameKit::UI::Panel

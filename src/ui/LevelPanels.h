@@ -66,9 +66,10 @@ public:
     static void Reflect(engine::Type<FailurePanel>& t);
 };
 
-// A developer aid: the object shows only while the debug-build flag is on.
+// A developer aid: the object shows only when the game was started with --debug.
 class DebugBuildOnly : public engine::Component {
 public:
+    static inline bool shown = false;
     void OnEnable() override;
     static void Reflect(engine::Type<DebugBuildOnly>& t) { t.base<engine::Component>(); }
 };

@@ -1,5 +1,5 @@
 // Whole-game run of a shipped level: the bot drags the army through the doors its plan wants, and
-// the army at the stop point is what those doors make of it.
+// the army where the road first stops for a fight is what those doors make of it.
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
@@ -38,7 +38,7 @@ protected:
     void SetUp() override {
         TestWorld::SetUp();
         app::RegisterAllTypes();
-        Debug::isDebugBuild = true;  // the bot's developer buttons
+        Debug::isDebugBuild = true;  // the kit's diagnostics in the log
     }
 
     void FreshWorld() {
@@ -60,7 +60,7 @@ protected:
             if (!t->GetComponent<Scripts::TamskGameKit::Tools::RegularMovingBody>()) t->gameObject()->SetActive(false);
     }
 
-    // Plays a level (0 is the first) from the tap to its stop point.
+    // Plays a level (0 is the first) from the tap to the first point where the army stops to fight.
     RunResult Run(const std::string& plan, int level = 0) {
         app::UseGameBot({plan, -1});
         Settings::SetInt("CurrentLevel", level);
@@ -111,8 +111,8 @@ protected:
                     }
             }
             previous = ArmyOf(*army);
-            WayLineControl* line = runner->currentWayLine.get();
-            if (line && runner->currentWayPoint.get() == line->wayPointList.back().get()) {
+            WayPoint* at = runner->currentWayPoint.get();
+            if (at && at != runner->currentWayLine->wayPointList.front().get() && at->arriveState != ArriveState::Motion) {
                 r.reachedStop = true;
                 r.atStop = previous;
             }
@@ -146,7 +146,7 @@ TEST_F(PathRunE2E, LosingPlanTakesTheDowngradeDoorsAndEndsSmaller) {
     EXPECT_LT(lose.atStop.size(), win.atStop.size());
 }
 
-TEST_F(PathRunE2E, EveryShippedLevelRunsToItsStopPointThroughItsDoors) {
+TEST_F(PathRunE2E, EveryShippedLevelRunsToItsFirstFightThroughItsDoors) {
     for (int level = 0; level < 4; ++level) {
         if (level > 0) FreshWorld();
         for (const char* plan : {"w", "l"}) {

@@ -1,0 +1,82 @@
+// Every runner level, played headless by the bot through the screen as a player would: the winning
+// plan wins it at the boss, the losing plan loses the army; the developer buttons are not there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "TestWorld.h"
+#include "app/RunExe.h"
+#include "nlohmann/json.hpp"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// The level numbers (1-based) of the level table whose level carries a path runner.
+std::vector<int> RunnerLevels() {
+    const std::string data = testing_support::SourceDir() + "/data/Resources/";
+    auto table = nlohmann::json::parse(ReadAll(data + "Data/LevelSceneData.json"));
+    std::vector<int> levels;
+    int n = 0;
+    for (auto& row : table["Table"]) {
+        ++n;
+        const std::string file = data + row["prefeb"]["template"].get<std::string>() + ".json";
+        if (ReadAll(file).find("\"PlayerWayLineMove\"") != std::string::npos) levels.push_back(n);
+    }
+    return levels;
+}
+
+class RunnerLevelsE2E : public ::testing::TestWithParam<char> {
+protected:
+    void SetUp() override { dir = testing_support::MakeTempDir("troopline-runner"); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_P(RunnerLevelsE2E, EachLevelIsSettledByItsFights) {
+    const char plan = GetParam();
+    const std::vector<int> levels = RunnerLevels();
+    ASSERT_GE(levels.size(), 4u);
+    for (int level : levels) {
+        SCOPED_TRACE("level " + std::to_string(level) + " plan " + plan);
+        const std::string log = dir + "/level" + std::to_string(level) + ".log";
+        // Without --debug: the game panel's developer buttons are hidden, so only play settles the level.
+        auto r = testing_support::RunTroopline({"--headless", "--fresh", "--save-dir", dir + "/save" + std::to_string(level),
+                                                "--log", log, "--level", std::to_string(level), "--autoplay",
+                                                "--autoplay-plan", std::string(1, plan), "--autoplay-levels", "1",
+                                                "--seconds", "600"},
+                                               testing_support::NoDisplay(), dir);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string text = ReadAll(log);
+        EXPECT_NE(text.find("Bot: 1 levels settled, quitting"), std::string::npos) << text;
+        EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
+        EXPECT_EQ(Count(text, "---------------开始混战"), 1u) << "one battle point";
+        if (plan == 'w') {
+            EXPECT_EQ(Count(text, "-----------------攻击城墙-----------------"), 1u);
+            EXPECT_EQ(Count(text, "-----------------攻击Boss-----------------"), 1u);
+            EXPECT_EQ(Count(text, "RecordGold ==>0"), 1u) << "won once and paid";
+            EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 0u);
+        } else {
+            EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 1u) << "the army is gone";
+            EXPECT_EQ(text.find("RecordGold"), std::string::npos) << "a lost level pays nothing";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, RunnerLevelsE2E, ::testing::Values('w', 'l'),
+                         [](const ::testing::TestParamInfo<char>& i) { return i.param == 'w' ? "Winning" : "Losing"; });
+
+}  // namespace
