@@ -65,7 +65,7 @@ TEST_F(FightRunTest, TheArmyWinsEachFightMovesOnOnceAndStandsAfterTheBoss) {
     EXPECT_FALSE(runner->playerMoveControl->enabled()) << "no steering in a fight";
     // The battle point: both enemies fall, each soldier sees it and the army walks on to the wall once.
     for (int i = 0; i < 900 && !Logged("-----------------攻击城墙-----------------"); ++i) StepFrames(1);
-    ASSERT_TRUE(army->meleeEnemyList.size() == 1 && army->meleeEnemyList[0] == army->wall->gameObject());
+    ASSERT_TRUE(army->meleeEnemyList.size() == 1 && army->meleeEnemyList[0].get() == army->wall->gameObject());
     EXPECT_EQ(LoggedCount("-------------------没有敌人了"), 4u);
     StepSeconds(0.5);
     EXPECT_EQ(LoggedCount("-----------------攻击城墙-----------------"), 1u) << "several soldiers, one arrival";
