@@ -28,6 +28,7 @@ struct RunResult {
     int doorsPassed = 0;
     int upgrades = 0, downgrades = 0;
     bool reachedStop = false;
+    bool armyGone = false;  // the doors took every soldier before the first fight
     int soldiersAtTheTap = 0, runningAtTheTap = 0;  // the starting soldiers, and those running
     std::vector<Unit> atStop;
     std::vector<std::string> mismatches;  // doors whose effect differed from the prediction
@@ -76,7 +77,7 @@ protected:
         std::vector<Pending> pending;
         std::vector<Unit> previous;
         std::map<SelecDoor*, bool> armed;
-        for (int frame = 0; frame < 60 * 60 && !r.reachedStop; ++frame) {
+        for (int frame = 0; frame < 60 * 60 && !r.reachedStop && !(r.armyGone && pending.empty()); ++frame) {
             bot.BeforeFrame(*world);
             StepFrames(1);
             SwitchOffHazards();
@@ -111,6 +112,7 @@ protected:
                     }
             }
             previous = ArmyOf(*army);
+            if (army->CheckLastChild()) r.armyGone = true;
             WayPoint* at = runner->currentWayPoint.get();
             if (at && at != runner->currentWayLine->wayPointList.front().get() && at->arriveState != ArriveState::Motion) {
                 r.reachedStop = true;
@@ -153,7 +155,7 @@ TEST_F(PathRunE2E, EveryShippedLevelRunsToItsFirstFightThroughItsDoors) {
             if (std::string(plan) == "l") FreshWorld();
             RunResult r = Run(plan, level);
             const std::string what = "level " + std::to_string(level + 1) + " plan " + plan;
-            ASSERT_TRUE(r.reachedStop) << what;
+            ASSERT_TRUE(r.reachedStop || (r.armyGone && std::string(plan) == "l")) << what;
             auto& scenes = Scripts::TamskGameKit::Manager::SceneManager::Instance();
             ASSERT_TRUE(scenes.currentSceneRoot);
             EXPECT_EQ(scenes.currentSceneRoot->gameObject()->name(), "Level" + std::to_string(level + 1) + "(Clone)");

@@ -63,13 +63,14 @@ TEST_P(RunnerLevelsE2E, EachLevelIsSettledByItsFights) {
         const std::string text = ReadAll(log);
         EXPECT_NE(text.find("Bot: 1 levels settled, quitting"), std::string::npos) << text;
         EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
-        EXPECT_EQ(Count(text, "---------------开始混战"), 1u) << "one battle point";
         if (plan == 'w') {
+            EXPECT_EQ(Count(text, "---------------开始混战"), 1u) << "one battle point";
             EXPECT_EQ(Count(text, "-----------------攻击城墙-----------------"), 1u);
             EXPECT_EQ(Count(text, "-----------------攻击Boss-----------------"), 1u);
             EXPECT_EQ(Count(text, "RecordGold ==>0"), 1u) << "won once and paid";
             EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 0u);
         } else {
+            // The army may be lost at the doors, the battle point, the wall or the boss.
             EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 1u) << "the army is gone";
             EXPECT_EQ(text.find("RecordGold"), std::string::npos) << "a lost level pays nothing";
         }
