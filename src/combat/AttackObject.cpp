@@ -216,7 +216,13 @@ void AttackAnimCtrl::Damage() {
 
 void AttackAnimCtrl::ShootArrow() {
     AttackObject* a = Attacker();
-    if (!a || !a->target) return;
+    if (!a) return;
+    // A cleared target (the wall fell) must still reach the retargeting, or an army of archers
+    // would stand before the fallen wall for ever.
+    if (!a->target) {
+        a->MakeDamage();
+        return;
+    }
     Fire(characterType == CharacterType::RangedSoldier ? arrowPlayer : arrowEnemy, true);
 }
 

@@ -39,9 +39,12 @@ TEST_F(AttackObjectTest, ArrowsFlyToTheTargetAndStrikeOnArrival) {
     StepFrames(1);
     EXPECT_EQ(Count("ArrowPlayer(Clone)") + Count("ArrowEnemy(Clone)"), 0) << "arrows are destroyed on arrival";
 
+    // No target (a fallen wall clears it): no arrow, but the strike retargets and hits at once.
     AttackerOf(archer)->target = nullptr;
     CtlOf(archer)->ShootArrow();
-    EXPECT_EQ(Count("ArrowPlayer(Clone)"), 0) << "no target, no arrow";
+    EXPECT_EQ(Count("ArrowPlayer(Clone)"), 0);
+    EXPECT_EQ(AttackerOf(archer)->target.get(), HealthOf(gob));
+    EXPECT_EQ(HealthOf(gob)->hp, 14);
 }
 
 TEST_F(AttackObjectTest, ArrowOfAGoneArcherStrikesNothingAndFlightsEndWithTheirLevel) {

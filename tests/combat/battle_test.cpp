@@ -231,3 +231,22 @@ TEST_F(BattleTest, ASoldierThatJoinsDuringTheFightTakesPart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BattleTest, ArchersAloneAtAFallenWallStillMoveOn) {
+    GameObject* wallGo = Instantiate(Resources::Load<Template>("Pieces/Wall"), Vector3(0, 0, 6), Quaternion::identity(), level);
+    army->wall = wallGo->GetComponent<Enemy>();
+    army->meleeEnemyList.clear();
+    ModelChild* archer = Soldier("Archer", CharacterType::RangedSoldier, 50, 40, {0, 0, 0});
+    StepFrames(2);
+    army->AttackWall();
+    for (int i = 0; i < 600 && HealthOf(wallGo)->hp > 0; ++i) StepFrames(1);
+    ASSERT_EQ(HealthOf(wallGo)->healthStatu, Scripts::TamskGameKit::Tools::HealthStatu::Dead);
+    EXPECT_EQ(AttackerOf(archer)->target.get(), nullptr);
+    StepSeconds(1.5);
+    EXPECT_TRUE(Logged("-------------------没有敌人了")) << "the next shot found no target and ended the fight";
+    EXPECT_TRUE(AnimOf(archer)->GetBool("StartRun"));
+}
+
+}  // namespace
