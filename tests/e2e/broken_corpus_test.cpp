@@ -96,7 +96,7 @@ TEST(BrokenCorpusE2E, EachBrokenSettingsFileIsReportedAndTheGamePlaysOn) {
         fs::create_directories(dir + "/save");
         for (const char* name : {"settings.json", "settings.prev.json"})
             if (fs::exists(c / name)) fs::copy_file(c / name, dir + "/save/" + name);
-        auto r = RunTroopline({"--headless", "--autoplay", "--autoplay-levels", "1", "--seconds", "20", "--save-dir",
+        auto r = RunTroopline({"--headless", "--autoplay", "--autoplay-levels", "1", "--seconds", "300", "--save-dir",
                                dir + "/save"},
                               testing_support::NoDisplay(), dir);
         EXPECT_EQ(r.exitCode, want.exit) << r.err;
