@@ -167,7 +167,9 @@ TEST_F(BlockRollerTest, RollTowardsATakenPlaceWindsBackAndFlashesTheOtherBlock) 
         a->Rotate();
         SettleBlock(a);
         EXPECT_FALSE(a->IsRotating());
-        if (colliderSize < 1.0f) EXPECT_GT(world->time() - began, 0.1) << "it rolled a while, then back";
+        if (colliderSize < 1.0f) {
+            EXPECT_GT(world->time() - began, 0.1) << "it rolled a while, then back";
+        }
         EXPECT_EQ(a->transform()->position().x, startPos.x) << "back exactly where it started";
         EXPECT_EQ(a->transform()->position().y, startPos.y);
         EXPECT_EQ(a->transform()->position().z, startPos.z);
