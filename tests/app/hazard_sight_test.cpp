@@ -82,6 +82,12 @@ TEST_F(HazardSightTest, SwingingBladeZoneGrowsAsItSweepsAndBulletsAreNoHazard) {
         }
     }
     EXPECT_TRUE(sawBlade && sawTower);
+    // A hazard that is gone from sight is forgotten.
+    blade->SetActive(false);
+    StepFrames(1);
+    sight.Look(*world, 0);
+    ASSERT_EQ(sight.Zones().size(), 1u);
+    EXPECT_LT(sight.Zones().front().xMin, -4.0f);
 }
 
 }  // namespace
