@@ -2,6 +2,7 @@
 
 #include "HazardFixture.h"
 #include "combat/RegularMovingBody.h"
+#include "effects/MaterialAnimation.h"
 #include "combat/Trap.h"
 
 using namespace engine;
@@ -72,6 +73,20 @@ TEST_F(TrapTest, TriggerContactsHurtOnlyTaggedSoldiersAsTheModeSays) {
         DestroyImmediate(trap->gameObject());
         DestroyImmediate(go);
     }
+}
+
+TEST_F(TrapTest, ShippedSoldierLosesAHitPointAndFlashes) {
+    MakeTrap(Trap::Mode::Trigger, Trap::DamageMode::Value);
+    GameObject* soldier = Piece("Units/MeleeSoldier1");
+    ASSERT_NE(soldier, nullptr);
+    auto* h = soldier->GetComponent<HealthObject>();
+    StepFrames(2);
+    const int hp = h->hp;
+    ASSERT_FALSE(h->animList.empty());
+    soldier->transform()->set_position({0, 0, 5});
+    StepFrames(3);
+    EXPECT_EQ(h->hp, hp - 1);
+    EXPECT_TRUE(h->animList[0]->curSeq.IsActive());
 }
 
 TEST_F(TrapTest, SolidTrapRaisesItsSignalOnCollisionButNeverHurts) {
