@@ -42,7 +42,7 @@ int GameManager::ValidLevel(int index) const {
 }
 
 namespace {
-// "Data/LevelSceneData.json" style: the file a table asset came from, for messages.
+// The file a table asset came from (".../Resources/Data/LevelSceneData.json"), for messages.
 std::string TableFile(const Asset* table, const char* fallback) {
     World* w = World::Current();
     if (!table || table->assetPath.empty() || !w) return fallback;
@@ -122,9 +122,8 @@ void GameManager::GameManagerLoadPanel(PanelName name) {
 GameObject* GameManager::MakePanel(PanelName name) {
     // A panel the cycle needs and cannot open would leave the player without a way on: stop instead.
     const std::string table = TableFile(panelSheet.get(), "the panel table");
-    const std::string label = TypeRegistry::Get().FindEnum(typeid(PanelName))
-                                  ? TypeRegistry::Get().FindEnum(typeid(PanelName))->NameOf((long long)name)
-                                  : std::to_string((int)name);
+    const EnumInfo* names = TypeRegistry::Get().FindEnum(typeid(PanelName));
+    const std::string label = names ? names->NameOf((long long)name) : std::to_string((int)name);
     const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(name) : nullptr;
     if (!row || !row->prefeb) {
         Flow::StopTheGame("GameManager: " + table + ": " + (row ? "the row of panel " + label + " has no template"
