@@ -158,6 +158,22 @@ TEST_F(GameFlowTest, BrokenLevelOrPanelStopsTheGameNamingTheFile) {
     }
 }
 
+TEST_F(GameFlowTest, BrokenNextLevelStopsTheGameNamingItsFile) {
+    GameManager* gm = Launch(3);
+    gm->sceneSheet->Table[1].prefeb = MakeTemplate(R"({"name": "Level1", "components": [{"component": "NoSuchThing"}]})");
+    Tap();
+    Win();
+    VictoryPanel::Instance()->OnNextLevelClicked();
+    StepFrames(1);
+    EXPECT_TRUE(world->quitRequested());
+    EXPECT_EQ(Flow::GameStopReason().rfind("GameManager: level row 1 (test.json) could not be made: test.json: "
+                                           "/components/0/component: expected a component type",
+                                           0),
+              0u)
+        << Flow::GameStopReason();
+    EXPECT_EQ(CurrentLevelName(), "Level0(Clone)") << "the level that played stays until the game ends";
+}
+
 TEST_F(GameFlowTest, PanelThatCannotBeMadeStopsTheGameWhenOpened) {
     GameManager* gm = Launch(3);
     gm->panelSheet->Table.erase(gm->panelSheet->Table.begin() + 2);  // the victory row
