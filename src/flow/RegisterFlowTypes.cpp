@@ -32,5 +32,7 @@ void RegisterFlowTypes(TypeRegistry& r) {
     r.Register<UI::Panel::VictoryPanel>("VictoryPanel");
     r.Register<UI::Panel::FailurePanel>("FailurePanel");
     r.Register<UI::Panel::DebugBuildOnly>("DebugBuildOnly");
+    r.Register<UI::Panel::LevelHint>("LevelHint");
+    r.Register<UI::Panel::LevelInfo>("LevelInfo");
     r.Register<UI::Utils::GoldPanel>("GoldPanel");
 }

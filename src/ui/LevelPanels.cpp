@@ -87,6 +87,22 @@ void DebugBuildOnly::OnEnable() {
     if (!shown) gameObject()->SetActive(false);
 }
 
+void LevelInfo::OnEnable() {
+    GameManager* gm = GameManager::Instance();
+    if (Text* t = levelText.get()) t->text = gm ? "Level " + std::to_string(gm->curLevel + 1) : std::string();
+    if (Text* t = hintText.get()) {
+        LevelHint* level = FindObjectOfType<LevelHint>();
+        t->text = level && !level->hint.empty() ? level->hint : defaultHint;
+    }
+}
+
+void LevelInfo::Reflect(Type<LevelInfo>& t) {
+    t.base<Component>()
+        .field("levelText", &LevelInfo::levelText)
+        .field("hintText", &LevelInfo::hintText)
+        .field("defaultHint", &LevelInfo::defaultHint);
+}
+
 }  // namespace Scripts::TamskGameKit::UI::Panel
 
 namespace Scripts::TamskGameKit::UI::Utils {

@@ -5,6 +5,7 @@
 #include "flow/GameData.h"
 #include "platform/anim/Animator.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "ui/BasePanel.h"
 #include "ui/GoldPanel.h"
 
@@ -72,6 +73,25 @@ public:
     static inline bool shown = false;
     void OnEnable() override;
     static void Reflect(engine::Type<DebugBuildOnly>& t) { t.base<engine::Component>(); }
+};
+
+// Level data on a level's root: the short line the game panel shows while the level plays.
+class LevelHint : public engine::Component {
+public:
+    std::string hint;
+    static void Reflect(engine::Type<LevelHint>& t) { t.base<engine::Component>().field("hint", &LevelHint::hint); }
+};
+
+// On the game panel: each time it opens it shows the number of the level under way (its row in
+// the level table, counted from 1) and that level's hint, or `defaultHint` when it gives none.
+class LevelInfo : public engine::Component {
+public:
+    engine::Ref<engine::Text> levelText;
+    engine::Ref<engine::Text> hintText;
+    std::string defaultHint = "Drag to steer your army";
+
+    void OnEnable() override;
+    static void Reflect(engine::Type<LevelInfo>& t);
 };
 
 }  // namespace Scripts::TamskGameKit::UI::Panel
