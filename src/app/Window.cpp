@@ -153,17 +153,17 @@ Window::EventResult Window::Handle(const SDL_Event& e, engine::World& world) {
             break;
         case SDL_FINGERDOWN: {
             int id = FingerSlot(e.tfinger.fingerId, true);
-            input.QueuePointerDown(fromTouch(e.tfinger.x, e.tfinger.y), id);
+            input.QueuePointerDown(fromTouch(e.tfinger.x, e.tfinger.y), id, true);
             break;
         }
         case SDL_FINGERMOTION: {
             int id = FingerSlot(e.tfinger.fingerId, false);
-            if (id >= 0) input.QueuePointerMove(fromTouch(e.tfinger.x, e.tfinger.y), id);
+            if (id >= 0) input.QueuePointerMove(fromTouch(e.tfinger.x, e.tfinger.y), id, true);
             break;
         }
         case SDL_FINGERUP: {
             int id = FingerSlot(e.tfinger.fingerId, false);
-            if (id >= 0) input.QueuePointerUp(fromTouch(e.tfinger.x, e.tfinger.y), id);
+            if (id >= 0) input.QueuePointerUp(fromTouch(e.tfinger.x, e.tfinger.y), id, true);
             fingers_.erase(e.tfinger.fingerId);
             break;
         }

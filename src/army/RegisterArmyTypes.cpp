@@ -5,6 +5,7 @@
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
 #include "army/ParticleManager.h"
+#include "army/ScopeController.h"
 #include "army/SelecDoor.h"
 #include "ui/LevelHUD.h"
 
@@ -31,4 +32,11 @@ void RegisterArmyTypes(engine::TypeRegistry& r) {
         r.Register<LevelHUD>("LevelHUD");
     }
     if (!r.Find("SelecDoor")) r.Register<SelecDoor>("SelecDoor");
+    if (!r.Find("ScopeController")) {
+        r.Enum<ScopeType>("ScopeType", {{"PlayerGroup", ScopeType::PlayerGroup},
+                                        {"EnemyGroup", ScopeType::EnemyGroup},
+                                        {"Single", ScopeType::Single}});
+        r.Register<ScopeController>("ScopeController");
+        r.Register<CheckChild>("CheckChild");
+    }
 }

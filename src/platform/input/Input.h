@@ -25,6 +25,7 @@ struct QueuedPointerEvent {
     PointerEventKind kind = PointerEventKind::Move;
     int pointerId = 0;
     Vector2 position;
+    bool touch = false;  // from a finger on a touch screen, not a mouse
 };
 
 // State of one pointer (pointer 0 is the mouse's left button and the first finger).
@@ -44,9 +45,9 @@ public:
     explicit InputSystem(World&) {}
 
     // Queued until the next input phase.
-    void QueuePointerDown(Vector2 px, int pointerId = 0) { queue_.push_back({PointerEventKind::Down, pointerId, px}); }
-    void QueuePointerMove(Vector2 px, int pointerId = 0) { queue_.push_back({PointerEventKind::Move, pointerId, px}); }
-    void QueuePointerUp(Vector2 px, int pointerId = 0) { queue_.push_back({PointerEventKind::Up, pointerId, px}); }
+    void QueuePointerDown(Vector2 px, int pointerId = 0, bool touch = false) { queue_.push_back({PointerEventKind::Down, pointerId, px, touch}); }
+    void QueuePointerMove(Vector2 px, int pointerId = 0, bool touch = false) { queue_.push_back({PointerEventKind::Move, pointerId, px, touch}); }
+    void QueuePointerUp(Vector2 px, int pointerId = 0, bool touch = false) { queue_.push_back({PointerEventKind::Up, pointerId, px, touch}); }
 
     void InputPhase() override;
     int order() const override { return -1000; }  // before the UI event system

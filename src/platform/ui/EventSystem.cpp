@@ -105,6 +105,7 @@ void EventSystem::InputPhase() {
         PointerEventData& d = r.data;
         d.delta = r.seen ? e.position - d.position : Vector2();
         d.position = e.position;
+        d.touch = e.touch;
         r.seen = true;
         if (std::find(moved.begin(), moved.end(), e.pointerId) == moved.end()) moved.push_back(e.pointerId);
 

@@ -24,6 +24,7 @@ struct PointerEventData {
     bool eligibleForClick = false;
     bool dragging = false;
     int clickCount = 0;
+    bool touch = false;  // the pointer is a finger (its lift ends its hover), not a mouse
 };
 
 // Handler interfaces; a component implements them next to Component. Events bubble: the first

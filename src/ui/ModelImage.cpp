@@ -1,0 +1,59 @@
+#include "ui/ModelImage.h"
+
+#include "effects/UIModelFactory.h"
+#include "flow/GameManager.h"
+#include "platform/data/Settings.h"
+#include "platform/ui/RectTransform.h"
+
+using namespace engine;
+
+namespace Scripts::TamskGameKit::UI::Utils {
+
+void ModelImageSlot::OnEnable() {
+    if (image || !model) return;
+    GameObject* made = UIModelFactory::Instance().CreateModelImage(model, transform());
+    if (!made) return;
+    if (auto* rt = made->GetComponent<RectTransform>()) {
+        rt->SetAnchors({0, 0}, {1, 1});
+        rt->sizeDelta = {0, 0};
+        rt->anchoredPosition = {0, 0};
+    }
+    image = made;
+}
+
+void ModelImageSlot::Reflect(Type<ModelImageSlot>& t) { t.base<Component>().field("model", &ModelImageSlot::model); }
+
+bool LevelNewsBadge::CurrentLevelIsNew() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return false;
+    return gm->curLevel > Settings::GetInt(kSeenKey, -1);
+}
+
+void LevelNewsBadge::Start() {
+    if (!button) button = GetComponent<Button>();
+    if (Button* b = button.get(); b && !listening_) {
+        b->onClick.AddListener<&LevelNewsBadge::OnPressed>(this);
+        listening_ = true;
+    }
+    Refresh();
+}
+
+void LevelNewsBadge::OnEnable() { Refresh(); }
+
+void LevelNewsBadge::Refresh() {
+    const bool isNew = CurrentLevelIsNew();
+    if (isNew && !badge) badge = UISignSystem::Instance().CreateNewInUI(transform());
+    if (GameObject* b = badge.get()) b->SetActive(isNew);
+}
+
+void LevelNewsBadge::OnPressed() {
+    if (GameManager* gm = GameManager::Instance())
+        if (gm->curLevel > Settings::GetInt(kSeenKey, -1)) Settings::SetInt(kSeenKey, gm->curLevel);
+    if (GameObject* b = badge.get()) b->SetActive(false);
+}
+
+void LevelNewsBadge::Reflect(Type<LevelNewsBadge>& t) {
+    t.base<Component>().field("button", &LevelNewsBadge::button).method("OnPressed", &LevelNewsBadge::OnPressed);
+}
+
+}  // namespace Scripts::TamskGameKit::UI::Utils
