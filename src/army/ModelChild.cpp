@@ -6,6 +6,7 @@
 #include "army/LevelUpManager.h"
 #include "army/ModelParent.h"
 #include "army/ParticleManager.h"
+#include "effects/ObjectAutoFadeout.h"
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
 
@@ -214,6 +215,8 @@ void ModelChild::Dead(HealthObject* health) {
     if (Animator* a = anim.get()) a->Play("Dead");
     if (Rigidbody* r = rb.get()) r->set_isKinematic(true);
     if (Collider* c = GetComponent<Collider>()) c->set_enabled(false);
+    // The body falls, then fades out before it goes.
+    Scripts::TamskGameKit::Utils::ObjectAutoFadeout::Add(gameObject(), 1.0f, 0.5f);
     Destroy(gameObject(), 1.5f);
 }
 

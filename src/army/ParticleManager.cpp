@@ -1,14 +1,18 @@
 #include "army/ParticleManager.h"
 
+#include "effects/CFXRoot.h"
+
 using namespace engine;
 
 GameObject* ParticleManager::PlayCustomeEffect(Vector3 pos, Vector3 dir, const Prefab& efkPrefeb, float delay) {
     if (!efkPrefeb) return nullptr;
     GameObject* fx = Instantiate(efkPrefeb, pos, Quaternion::LookRotation(dir, Vector3::up()));
-    if (fx) Destroy(fx, delay);
+    if (!fx) return nullptr;
+    if (auto* root = fx->GetComponent<Scripts::TamskGameKit::Utils::CFXRoot>()) root->PlayParticleSystem();
+    Destroy(fx, delay);
     return fx;
 }
 
 void ParticleManager::Reflect(Type<ParticleManager>& t) {
-    t.base<Component>().field("mergeEffect", &ParticleManager::mergeEffect);
+    t.base<Component>().field("mergeEffect", &ParticleManager::mergeEffect).field("bossEffect", &ParticleManager::bossEffect);
 }

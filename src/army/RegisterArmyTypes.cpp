@@ -1,5 +1,6 @@
 #include "army/RegisterArmyTypes.h"
 
+#include "army/FightFraming.h"
 #include "army/LevelUpSheetData.h"
 #include "army/LevelUpdater.h"
 #include "army/ModelChild.h"
@@ -38,5 +39,6 @@ void RegisterArmyTypes(engine::TypeRegistry& r) {
                                         {"Single", ScopeType::Single}});
         r.Register<ScopeController>("ScopeController");
         r.Register<CheckChild>("CheckChild");
+        r.Register<FightFraming>("FightFraming");
     }
 }

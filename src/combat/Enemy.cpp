@@ -4,6 +4,7 @@
 
 #include "army/ModelParent.h"
 #include "army/ParticleManager.h"
+#include "effects/ObjectAutoFadeout.h"
 #include "combat/AttackObject.h"
 #include "combat/BlockHPBar.h"
 #include "combat/HealthObject.h"
@@ -122,9 +123,10 @@ void Enemy::Dead(HealthObject*) {
         if (army) army->ShowWinPanel(2.0f);
     }
     if (ParticleManager* pm = ParticleManager::Instance) {
+        const bool bossFall = lu->type == CharacterType::MeleeEnemy && lu->extra == "Boss" && pm->bossEffect;
         if (GameObject* fx = pm->PlayCustomeEffect(transform()->position() + Vector3(0, 1, 0), Vector3(0, 0, -1),
-                                                   pm->mergeEffect))
-            fx->transform()->set_localScale(Vector3(2, 2, 2));
+                                                   bossFall ? pm->bossEffect : pm->mergeEffect, bossFall ? 3.0f : 2.0f))
+            if (!bossFall) fx->transform()->set_localScale(Vector3(2, 2, 2));
     }
     switch (lu->type) {
     case CharacterType::Wall: {
@@ -156,6 +158,8 @@ void Enemy::Dead(HealthObject*) {
         }
         // A static enemy has no controller to play its fall on.
         if (Animator* a = anim.get()) a->Play("Dead");
+        // The body falls, then fades out before it goes.
+        Scripts::TamskGameKit::Utils::ObjectAutoFadeout::Add(gameObject(), 1.0f, 0.5f);
         Destroy(gameObject(), 1.5f);
         break;
     default:

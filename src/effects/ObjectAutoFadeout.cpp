@@ -20,7 +20,8 @@ void ObjectAutoFadeout::Begin() {
 
     seq_ = Tweens::Sequence();
     seq_.SetTarget(gameObject());
-    seq_.AppendInterval(Fade_Out_Delay);
+    // The whole lifetime as the base, so an object without materials also lives delay + fade.
+    seq_.AppendInterval(Fade_Out_Delay + Fade_Out_Time);
     for (const std::shared_ptr<Material>& m : matList) {
         // The tweens hold the materials weakly: they go with the renderers that own them.
         std::weak_ptr<Material> weak = m;

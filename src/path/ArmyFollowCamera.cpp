@@ -7,16 +7,21 @@
 
 using namespace engine;
 
+FramingGroup* ArmyFollowCamera::FollowedGroup() const {
+    if (FramingGroup* f = fightGroup.get(); f && !f->IsEmpty()) return f;
+    return targetGroup.get();
+}
+
 Vector3 ArmyFollowCamera::FollowPoint() const {
-    FramingGroup* g = targetGroup.get();
+    FramingGroup* g = FollowedGroup();
     Vector3 p = g && !g->IsEmpty() ? g->Center() : (lane ? lane->position() : transform()->position() - offset);
-    if (lane) p.x = lane->position().x;
+    if (lane && g != fightGroup.get()) p.x = lane->position().x;
     return p;
 }
 
 Vector3 ArmyFollowCamera::DesiredPosition() const {
     float extra = 0;
-    if (FramingGroup* g = targetGroup.get(); g && !g->IsEmpty()) {
+    if (FramingGroup* g = FollowedGroup(); g && !g->IsEmpty()) {
         Vector3 c;
         float r = 0;
         g->BoundingSphere(c, r);
@@ -41,6 +46,7 @@ void ArmyFollowCamera::LateUpdate() {
 void ArmyFollowCamera::Reflect(Type<ArmyFollowCamera>& t) {
     t.base<Component>()
         .field("targetGroup", &ArmyFollowCamera::targetGroup)
+        .field("fightGroup", &ArmyFollowCamera::fightGroup)
         .field("lane", &ArmyFollowCamera::lane)
         .field("offset", &ArmyFollowCamera::offset)
         .field("pitch", &ArmyFollowCamera::pitch)

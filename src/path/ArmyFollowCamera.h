@@ -9,6 +9,9 @@
 class ArmyFollowCamera : public engine::Component {
 public:
     engine::Ref<engine::FramingGroup> targetGroup;
+    // The camera's own group for fights: while it has members the camera frames it instead, the
+    // army and its enemies together (no steering runs then, so the lane does not hold x).
+    engine::Ref<engine::FramingGroup> fightGroup;
     engine::Ref<engine::Transform> lane;         // the runner; its x is the camera's x
     engine::Vector3 offset{0, 11, -9};           // from the followed point
     float pitch = 42;                            // degrees down
@@ -18,6 +21,8 @@ public:
     // The point followed now and where the camera wants to be for it.
     engine::Vector3 FollowPoint() const;
     engine::Vector3 DesiredPosition() const;
+    // The fight group while it has members, else the army's group.
+    engine::FramingGroup* FollowedGroup() const;
 
     void Start() override;
     void LateUpdate() override;
