@@ -113,6 +113,11 @@ TypeInfo& TypeRegistry::Slot(std::type_index t, const std::string& name) {
     return ref;
 }
 
+void TypeRegistry::Alias(const std::string& formerName, const std::string& name) {
+    auto it = byName_.find(name);
+    if (it != byName_.end()) byName_.emplace(formerName, it->second);
+}
+
 const TypeInfo* TypeRegistry::Find(const std::string& name) const {
     auto it = byName_.find(name);
     return it == byName_.end() ? nullptr : it->second;

@@ -131,6 +131,9 @@ public:
     template <class E>
     void Enum(const std::string& name, std::vector<std::pair<std::string, E>> members);
 
+    // A second name that data may use for a registered type (a type's former name).
+    void Alias(const std::string& formerName, const std::string& name);
+
     const TypeInfo* Find(const std::string& name) const;
     const TypeInfo* Find(std::type_index t) const;
     template <class T>

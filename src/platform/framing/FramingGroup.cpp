@@ -174,6 +174,7 @@ void RegisterFramingTypes(TypeRegistry& r) {
                                                        {"BoxCentre", FramingGroup::CentreMode::BoxCentre}});
     r.Register<FramingGroup::Member>("FramingGroupMember");
     r.Register<FramingGroup>("FramingGroup");
+    r.Alias("TargetGroup", "FramingGroup");  // level files written before the rename
     r.Register<GroupFollowCamera>("GroupFollowCamera");
 }
 
