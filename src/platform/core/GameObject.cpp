@@ -30,6 +30,8 @@ uint32_t ObjectSlots::Acquire(Object* o, uint32_t& generation) {
     } else {
         idx = (uint32_t)s.size();
         s.push_back({});
+        table_ = s.data();
+        count_ = (uint32_t)s.size();
     }
     s[idx].ptr = o;
     generation = s[idx].generation;
@@ -51,6 +53,11 @@ void Object::ReleaseSlot() {
 }
 
 // ---- Component -------------------------------------------------------------------------------
+
+uint32_t component_detail::NextClassId() {
+    static uint32_t next = 0;
+    return ++next;
+}
 
 Component::~Component() = default;
 

@@ -100,8 +100,48 @@ private:
     bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
     bool started_ = false;
     uint8_t mask_ = 0;
+    uint32_t classId_ = 0;  // 0: made outside CreateComponentOf, always asked with dynamic_cast
     int32_t listIndex_[3] = {-1, -1, -1};
+    template <class T> friend T* ComponentAs(Component* c);
 };
+
+namespace component_detail {
+uint32_t NextClassId();
+template <class T>
+uint32_t ClassIdOf() {
+    static const uint32_t id = NextClassId();
+    return id;
+}
+// Per query type: for each component class id, -1 not asked yet, 0 no, 1 yes.
+template <class T>
+inline std::vector<int8_t> isA;
+template <class T>
+T* Learn(Component* c, uint32_t id) {
+    T* t = dynamic_cast<T*>(c);
+    auto& table = isA<T>;
+    if (table.size() <= id) table.resize(id + 1, -1);
+    table[id] = t ? 1 : 0;
+    return t;
+}
+}  // namespace component_detail
+
+// `dynamic_cast<T*>(c)` for component queries without the string compares of RTTI on the hot path:
+// a class id read from the component and a byte per class in T's table; interfaces (types that
+// are no component) still go through dynamic_cast.
+template <class T>
+T* ComponentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else if constexpr (std::is_base_of_v<Component, T>) {
+        const uint32_t id = c->classId_;
+        if (id == 0) return dynamic_cast<T*>(c);
+        const auto& table = component_detail::isA<T>;
+        if (id < table.size() && table[id] >= 0) return table[id] ? static_cast<T*>(c) : nullptr;
+        return component_detail::Learn<T>(c, id);
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
 
 template <class T>
 constexpr uint8_t CallbackMaskOf() {
@@ -116,6 +156,7 @@ template <class T>
 Component* CreateComponentOf() {
     T* c = new T();
     c->mask_ = CallbackMaskOf<T>();
+    c->classId_ = component_detail::ClassIdOf<T>();
     return c;
 }
 
@@ -266,7 +307,7 @@ T* GameObject::AddComponent() {
 template <class T>
 T* GameObject::GetComponent() const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -274,7 +315,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -282,7 +323,7 @@ template <class T>
 void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy_ && !constructing_) return;
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentAs<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

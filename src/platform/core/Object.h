@@ -20,16 +20,19 @@ public:
     };
     static uint32_t Acquire(Object* o, uint32_t& generation);
     static void Release(uint32_t index);
+    // Inline and guard-free: an index test, a generation compare and a load.
     static Object* Get(uint32_t index, uint32_t generation) {
-        auto& s = slots();
-        if (index >= s.size()) return nullptr;
-        const Slot& slot = s[index];
+        if (index >= count_) return nullptr;
+        const Slot& slot = table_[index];
         return slot.generation == generation ? slot.ptr : nullptr;
     }
 
 private:
     static std::vector<Slot>& slots();
     static std::vector<uint32_t>& freeList();
+    // The table's storage, kept in step with slots() (constant-initialised, so reads need no guard).
+    static inline Slot* table_ = nullptr;
+    static inline uint32_t count_ = 0;
 };
 
 class Object {

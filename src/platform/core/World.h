@@ -92,6 +92,10 @@ public:
     // Plain services created on first use and owned by the world (panel stack, event bus...).
     template <class T> T& Service();
     template <class T> bool HasService() const { return services_.count(typeid(T)) != 0; }
+    template <class T> T* FindService() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
     // Class-wide single instances (`_instance`, `Instance`): a weak slot per class.
     template <class T> T* GetInstance() const {
         auto it = instances_.find(typeid(T));
@@ -247,7 +251,7 @@ void World::Collect(GameObject* go, bool includeInactive, std::vector<T*>& out, 
     if (go->IsBeingDestroyed() || go->underConstruction()) return;
     if (!includeInactive && !go->activeInHierarchy()) return;
     for (auto& c : go->components()) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentAs<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

@@ -16,51 +16,60 @@ EventSystem::EventSystem(World& world) : world_(world) {
 
 namespace {
 
-struct Candidate {
-    Graphic* graphic;
-    int sortingOrder;
-    int depth;
-};
-
-// Depth-first in draw order: parents before children, earlier siblings before later ones.
-void CollectGraphics(GameObject* go, int sortingOrder, int& depth, std::vector<Candidate>& out) {
-    if (!go->activeInHierarchy() || go->underConstruction()) return;
-    if (Canvas* c = go->GetComponent<Canvas>()) {
-        if (!c->enabled()) return;  // a disabled canvas draws nothing
-        if (c->overrideSorting) sortingOrder = c->sortingOrder;
+// Where a graphic draws: the sorting order of its canvases, or false when it is not in a
+// screen-space overlay canvas that draws (a disabled canvas anywhere above hides it).
+bool OverlayOrder(const Graphic* g, int& sortingOrder) {
+    Canvas* root = nullptr;
+    Canvas* overriding = nullptr;
+    for (Transform* t = g->transform(); t; t = t->parent()) {
+        if (Canvas* c = t->gameObject()->GetComponent<Canvas>()) {
+            if (!c->enabled()) return false;
+            if (!overriding && c->overrideSorting) overriding = c;
+            root = c;
+        }
     }
-    for (auto& comp : go->components())
-        if (auto* g = dynamic_cast<Graphic*>(comp.get()); g && g->enabled() && g->raycastTarget)
-            out.push_back({g, sortingOrder, depth});
-    ++depth;
-    for (Transform* ch : go->transform()->children()) CollectGraphics(ch->gameObject(), sortingOrder, depth, out);
+    if (!root || root->renderMode != RenderMode::ScreenSpaceOverlay) return false;
+    sortingOrder = overriding && overriding != root ? overriding->sortingOrder : root->sortingOrder;
+    return true;
 }
 
-void FindRootCanvases(GameObject* go, int& depth, std::vector<Candidate>& out) {
-    if (!go->activeInHierarchy() || go->underConstruction()) return;
-    if (Canvas* c = go->GetComponent<Canvas>()) {
-        // World-space canvases need a camera ray; only screen-space overlays are raycast here.
-        if (c->renderMode == RenderMode::ScreenSpaceOverlay) CollectGraphics(go, c->sortingOrder, depth, out);
-        return;
-    }
-    for (Transform* ch : go->transform()->children()) FindRootCanvases(ch->gameObject(), depth, out);
+// Draw order inside one sorting order: depth first, parents before children, earlier siblings
+// (and earlier roots) first, then component order on one object.
+std::vector<int> DrawPath(const Graphic* g, const World& world) {
+    std::vector<int> path;
+    Transform* t = g->transform();
+    for (; t->parent(); t = t->parent()) path.push_back(t->GetSiblingIndex());
+    const auto& roots = world.roots();
+    path.push_back((int)(std::find(roots.begin(), roots.end(), t->gameObject()) - roots.begin()));
+    std::reverse(path.begin(), path.end());
+    const auto& comps = g->gameObject()->components();
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i].get() == g) path.push_back(-1000000 + (int)i);  // before any child of the object
+    return path;
 }
 
 }  // namespace
 
 std::vector<UiRaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const {
-    std::vector<Candidate> candidates;
-    int depth = 0;
-    for (GameObject* r : world_.roots()) FindRootCanvases(r, depth, candidates);
-
     std::vector<UiRaycastResult> hits;
-    for (const Candidate& c : candidates) {
-        RectTransform* rt = c.graphic->rectTransform();
+    const UiGraphics* graphics = world_.FindService<UiGraphics>();
+    if (!graphics) return hits;
+    for (Graphic* g : graphics->all()) {
+        if (!g->raycastTarget) continue;
+        RectTransform* rt = g->rectTransform();
         if (!rt || !rt->GetScreenRect().Contains(screenPoint)) continue;
-        if (!CanvasGroup::EffectOn(c.graphic->gameObject()).blocksRaycasts) continue;
-        hits.push_back({c.graphic, c.graphic->gameObject(), c.sortingOrder, c.depth});
+        int order = 0;
+        if (!OverlayOrder(g, order)) continue;
+        if (!CanvasGroup::EffectOn(g->gameObject()).blocksRaycasts) continue;
+        hits.push_back({g, g->gameObject(), order, 0});
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const UiRaycastResult& a, const UiRaycastResult& b) {
+    if (hits.size() > 1) {
+        std::vector<std::pair<std::vector<int>, size_t>> keys;
+        for (size_t i = 0; i < hits.size(); ++i) keys.emplace_back(DrawPath(hits[i].graphic, world_), i);
+        std::sort(keys.begin(), keys.end());
+        for (size_t k = 0; k < keys.size(); ++k) hits[keys[k].second].depth = (int)k;
+    }
+    std::sort(hits.begin(), hits.end(), [](const UiRaycastResult& a, const UiRaycastResult& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         return a.depth > b.depth;
     });

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/data/Asset.h"
@@ -32,7 +33,27 @@ public:
     // The colour as drawn: the alpha of the canvas groups above applied.
     Color drawColor() const;
 
+    // Enabled graphics on active objects are listed for the raycaster.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Reflect(Type<Graphic>& t);
+
+private:
+    friend class UiGraphics;
+    int32_t listed_ = -1;  // index in the world's graphic list
+};
+
+// The graphics of a world that can be seen now (enabled, on active objects), kept as they are
+// enabled, disabled, activated, deactivated and destroyed; the raycaster walks this, not the scene.
+class UiGraphics {
+public:
+    const std::vector<Graphic*>& all() const { return list_; }
+    void Add(Graphic* g);
+    void Remove(Graphic* g);
+
+private:
+    std::vector<Graphic*> list_;
 };
 
 enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };

@@ -63,7 +63,7 @@ GroupEffect CanvasGroup::EffectOn(const GameObject* go) {
     for (Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
         bool stop = false;
         for (auto& c : t->gameObject()->components()) {
-            auto* g = dynamic_cast<CanvasGroup*>(c.get());
+            auto* g = ComponentAs<CanvasGroup>(c.get());
             if (!g || !g->enabled()) continue;
             e.alpha *= g->alpha_;
             e.interactable = e.interactable && g->interactable;
@@ -190,6 +190,24 @@ Color Graphic::drawColor() const {
     Color c = color;
     c.a *= CanvasGroup::EffectOn(gameObject()).alpha;
     return c;
+}
+
+void Graphic::OnEnable() { world().Service<UiGraphics>().Add(this); }
+void Graphic::OnDisable() { world().Service<UiGraphics>().Remove(this); }
+
+void UiGraphics::Add(Graphic* g) {
+    if (g->listed_ >= 0) return;
+    g->listed_ = (int32_t)list_.size();
+    list_.push_back(g);
+}
+
+void UiGraphics::Remove(Graphic* g) {
+    if (g->listed_ < 0) return;
+    Graphic* last = list_.back();
+    list_[(size_t)g->listed_] = last;
+    last->listed_ = g->listed_;
+    list_.pop_back();
+    g->listed_ = -1;
 }
 
 void Graphic::Reflect(Type<Graphic>& t) {

@@ -1,0 +1,130 @@
+// Engine hot paths against the plainest loop doing the same work. Both sides alternate inside one
+// benchmark loop and the ratio is printed as a counter, so machine noise between runs cannot skew it.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Debug.h"
+#include "platform/core/World.h"
+#include "platform/ui/UI.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs `a` then `b` once per iteration and reports a's time over b's.
+template <class A, class B>
+void Interleaved(benchmark::State& state, A&& a, B&& b, double itemsPerSide) {
+    double ta = 0, tb = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        a();
+        auto t1 = Clock::now();
+        b();
+        auto t2 = Clock::now();
+        ta += std::chrono::duration<double>(t1 - t0).count();
+        tb += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = tb > 0 ? ta / tb : 0.0;
+    state.counters["ns_per_item"] = ta * 1e9 / (double(state.iterations()) * itemsPerSide);
+}
+
+struct Empty : engine::Component {
+    void Update() override { benchmark::ClobberMemory(); }
+};
+
+// Update dispatch of the frame loop against a bare loop of virtual calls on the same components.
+void BM_UpdateDispatch_OverBareVirtualLoop(benchmark::State& state) {
+    engine::Debug::SetConsoleEnabled(false);
+    engine::World world;
+    world.fixedDeltaTime = 1000.0f;  // only the Update loop is measured
+    std::vector<engine::Component*> comps;
+    const int n = (int)state.range(0);
+    for (int i = 0; i < n; ++i) comps.push_back(engine::GameObject::Create("Unit")->AddComponent<Empty>());
+    world.Step(1.0f / 60.0f);
+    Interleaved(
+        state, [&] { world.Step(1.0f / 60.0f); },
+        [&] {
+            for (engine::Component* c : comps) c->Update();
+        },
+        n);
+}
+BENCHMARK(BM_UpdateDispatch_OverBareVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+template <int N>
+struct Part : engine::Component {};
+struct Base : engine::Component {};
+struct Derived : Base {};
+
+// GetComponent of the last of 8 components (a subclass query) against the dynamic_cast scan it replaced.
+void BM_GetComponent8_OverDynamicCastScan(benchmark::State& state) {
+    engine::Debug::SetConsoleEnabled(false);
+    engine::World world;
+    std::vector<engine::GameObject*> objs;
+    for (int i = 0; i < 1000; ++i) {
+        auto* go = engine::GameObject::Create("Eight");
+        go->AddComponent<Part<1>>();
+        go->AddComponent<Part<2>>();
+        go->AddComponent<Part<3>>();
+        go->AddComponent<Part<4>>();
+        go->AddComponent<Part<5>>();
+        go->AddComponent<Part<6>>();
+        go->AddComponent<Derived>();  // with the transform: 8 components
+        objs.push_back(go);
+    }
+    Interleaved(
+        state,
+        [&] {
+            for (auto* go : objs) benchmark::DoNotOptimize(go->GetComponent<Base>());
+        },
+        [&] {
+            for (auto* go : objs) {
+                Base* found = nullptr;
+                for (auto& c : go->components())
+                    if ((found = dynamic_cast<Base*>(c.get()))) break;
+                benchmark::DoNotOptimize(found);
+            }
+        },
+        (double)objs.size());
+}
+BENCHMARK(BM_GetComponent8_OverDynamicCastScan)->Unit(benchmark::kMicrosecond);
+
+// A UI raycast over 200 widgets in a screen canvas, inside a scene of 5,000 other objects, against
+// a bare loop testing the same 200 screen rectangles.
+void BM_UiRaycast200_OverBareRectLoop(benchmark::State& state) {
+    engine::Debug::SetConsoleEnabled(false);
+    engine::World world;
+    engine::RegisterUiTypes(engine::TypeRegistry::Get());
+    for (int i = 0; i < 5000; ++i) engine::GameObject::Create("Prop")->AddComponent<Empty>();
+    auto* canvasGo = engine::GameObject::Create("Canvas");
+    canvasGo->AddComponent<engine::RectTransform>();
+    canvasGo->AddComponent<engine::Canvas>();
+    std::vector<engine::RectTransform*> rects;
+    for (int i = 0; i < 200; ++i) {
+        auto* w = engine::GameObject::Create("Widget", canvasGo->transform());
+        auto* rt = w->AddComponent<engine::RectTransform>();
+        rt->sizeDelta = {60, 40};
+        rt->anchoredPosition = {float(i % 10) * 70 - 315, float(i / 10) * 50 - 475};
+        w->AddComponent<engine::Image>();
+        rects.push_back(rt);
+    }
+    world.Step(1.0f / 60.0f);
+    auto& events = world.GetSystem<engine::EventSystem>();
+    const engine::Vector2 point{360, 640};
+    std::vector<engine::Rect> screen;
+    for (auto* rt : rects) screen.push_back(rt->GetScreenRect());
+    Interleaved(
+        state, [&] { benchmark::DoNotOptimize(events.Raycast(point)); },
+        [&] {
+            int hit = -1;
+            for (int i = 0; i < (int)screen.size(); ++i)
+                if (screen[(size_t)i].Contains(point)) hit = i;
+            benchmark::DoNotOptimize(hit);
+        },
+        1);
+}
+BENCHMARK(BM_UiRaycast200_OverBareRectLoop)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
