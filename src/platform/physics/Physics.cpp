@@ -110,7 +110,6 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     std::vector<Pair> pairs;
     std::unordered_map<uint64_t, size_t> pairIndex;
     uint32_t step = 0;
-    bool delivering = false;
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(this);
@@ -588,12 +587,10 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     void Deliver(std::vector<Event>& events) {
-        delivering = true;
         for (Event& e : events) {
             DeliverSide(e, e.a, e.b, false);
             DeliverSide(e, e.b, e.a, true);
         }
-        delivering = false;
     }
 };
 

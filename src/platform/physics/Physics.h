@@ -89,9 +89,7 @@ public:
     // (radius 0: no fall-off). `upwardsModifier` lowers the apparent centre to throw things upwards.
     void AddExplosionForce(float explosionForce, const Vector3& explosionPosition, float explosionRadius,
                            float upwardsModifier = 0.0f, ForceMode mode = ForceMode::Force);
-    void WakeUp() {}
-    void Sleep() {}
-    bool IsSleeping() const { return false; }
+    // No WakeUp/Sleep: bodies never sleep (sleeping bodies would stop reporting contacts).
 
     void OnEnable() override;
     void OnDisable() override;

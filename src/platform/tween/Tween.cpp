@@ -3,6 +3,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
+#include "platform/tween/TweenPath.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace engine {
@@ -28,10 +29,6 @@ inline Color C(const float* f) { return {f[0], f[1], f[2], f[3]}; }
 inline void Put(float* f, const Color& c) { f[0] = c.r; f[1] = c.g; f[2] = c.b; f[3] = c.a; }
 inline Vector3 LerpV(const float* a, const float* b, float e) { return {L(a[0], b[0], e), L(a[1], b[1], e), L(a[2], b[2], e)}; }
 
-Vector3 CatmullRom(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3, float t) {
-    float t2 = t * t, t3 = t2 * t;
-    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) * 0.5f;
-}
 
 }  // namespace
 
@@ -131,7 +128,6 @@ double TweenSystem::FullPosition(const Rec& r) const { return (double)r.loopIdx 
 void TweenSystem::TweenPhase(float dt) {
     const float udt = world_.unscaledDeltaTime();
     const size_t n = recs_.size();  // tweens made during this phase first move next frame
-    inPhase_ = true;
     constexpr uint16_t kFastMask = flag::Playing | flag::Started | flag::Dead | flag::Nested | flag::Backwards |
                                    flag::Complete | flag::HasUpdateCb | flag::IgnoreTimeScale;
     for (size_t i = 0; i < n; ++i) {
@@ -153,7 +149,6 @@ void TweenSystem::TweenPhase(float dt) {
         if (d <= 0.0f) continue;  // frozen
         Step(r, d);
     }
-    inPhase_ = false;
     if (dead_ > 0) Compact();
 }
 
@@ -727,11 +722,7 @@ void TweenSystem::BuildPath(Rec& r, Cold& c) {
                 Vector3 p = k == res ? c.wps[seg + 1] : Vector3();
                 if (k != res) {
                     size_t i = (size_t)std::floor(u);
-                    const Vector3& p1 = c.wps[i];
-                    const Vector3& p2 = c.wps[i + 1];
-                    Vector3 p0 = i > 0 ? c.wps[i - 1] : p1 * 2.0f - p2;
-                    Vector3 p3 = i + 2 < n ? c.wps[i + 2] : p2 * 2.0f - p1;
-                    p = CatmullRom(p0, p1, p2, p3, u - (float)i);
+                    p = CatmullRomOnSegment(c.wps, i, u - (float)i);
                 }
                 c.lengths.push_back(c.lengths.back() + Vector3::Distance(prev, p));
                 prev = p;
@@ -756,11 +747,7 @@ Vector3 TweenSystem::PathPoint(const Cold& c, float s) const {
     const int res = std::max(1, c.resolution);
     float u = ((float)lo + f) / res;
     size_t i = std::min((size_t)std::floor(u), n - 2);
-    const Vector3& p1 = c.wps[i];
-    const Vector3& p2 = c.wps[i + 1];
-    Vector3 p0 = i > 0 ? c.wps[i - 1] : p1 * 2.0f - p2;
-    Vector3 p3 = i + 2 < n ? c.wps[i + 2] : p2 * 2.0f - p1;
-    return CatmullRom(p0, p1, p2, p3, u - (float)i);
+    return CatmullRomOnSegment(c.wps, i, u - (float)i);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,17 +4,16 @@
 
 namespace engine {
 
-namespace {
-Vector3 CatmullRomPoint(const std::vector<Vector3>& w, size_t i, float t) {
+Vector3 CatmullRomOnSegment(const std::vector<Vector3>& w, size_t i, float t) {
     const size_t n = w.size();
     const Vector3& p1 = w[i];
     const Vector3& p2 = w[i + 1];
+    // The ends are extended by mirroring, so the curve starts and ends on the first and last points.
     Vector3 p0 = i > 0 ? w[i - 1] : p1 * 2.0f - p2;
     Vector3 p3 = i + 2 < n ? w[i + 2] : p2 * 2.0f - p1;
     float t2 = t * t, t3 = t2 * t;
     return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) * 0.5f;
 }
-}  // namespace
 
 std::vector<float> TweenPath::SegmentLengths() const {
     std::vector<float> out;
@@ -27,7 +26,7 @@ std::vector<float> TweenPath::SegmentLengths() const {
         float len = 0;
         Vector3 prev = wps[i];
         for (int k = 1; k <= res; ++k) {
-            Vector3 p = k == res ? wps[i + 1] : CatmullRomPoint(wps, i, (float)k / res);
+            Vector3 p = k == res ? wps[i + 1] : CatmullRomOnSegment(wps, i, (float)k / res);
             len += Vector3::Distance(prev, p);
             prev = p;
         }

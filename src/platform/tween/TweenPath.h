@@ -24,6 +24,10 @@ public:
     static void Reflect(Type<TweenPath>& t);
 };
 
+// The Catmull-Rom curve through `points` on the segment from point `segment` to the next, at `t`
+// (0..1); path tweens and TweenPath measure and follow this one curve.
+Vector3 CatmullRomOnSegment(const std::vector<Vector3>& points, size_t segment, float t);
+
 // Registers TweenPath and the tween enums for level data. Safe to call more than once.
 void RegisterTweenTypes(TypeRegistry& r);
 

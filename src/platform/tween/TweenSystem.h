@@ -204,7 +204,6 @@ private:
     size_t dead_ = 0;
     int silent_ = 0;     // > 0: jumps (Complete, Rewind, Goto) run no inner callbacks
     bool lost_ = false;  // a tween met a destroyed target during the current step
-    bool inPhase_ = false;
 };
 
 template <class F>
