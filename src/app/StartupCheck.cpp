@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/StartScene.h"
+#include "army/LevelUpManager.h"
+#include "army/LevelUpSheetData.h"
 #include "flow/GameData.h"
 #include "flow/GameManager.h"
 #include "platform/core/Debug.h"
@@ -53,6 +55,12 @@ std::string Check(engine::World& w) {
             levels.insert(rows[i].prefeb.get());
         }
     }
+
+    // The level-up table, which levels read by path, when the data has one.
+    if (!engine::Resources::FindFile(w, Scripts::TamskGameKit::Manager::LevelUpManager::kSheetPath, {".json"}).empty() &&
+        !engine::Resources::Load<Scripts::TamskGameKit::Data::LevelUpSheetData>(
+            w, Scripts::TamskGameKit::Manager::LevelUpManager::kSheetPath))
+        return engine::Resources::lastError();
 
     // Every other template reached so far (panels, their parts) is built too, until nothing new
     // turns up: a template's content is only checked when it is built.

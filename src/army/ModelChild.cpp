@@ -112,15 +112,19 @@ void ModelChild::ChangModelColor() {
         if (MaterialAnimation* a = m.get()) a->SetColor({0, 0, 0, 0});
 }
 
+void ModelChild::ForgetWalk(int id) {
+    hostedWalks_.erase(std::remove_if(hostedWalks_.begin(), hostedWalks_.end(), [id](const HostedWalk& w) { return w.id == id; }),
+                       hostedWalks_.end());
+}
+
 Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTrans, Prefab updater) {
-    walkMove_ = moveTrans;
-    walkTarget_ = targetTrans;
+    const int walk = ++walkSerial_;
+    hostedWalks_.push_back({walk, moveTrans, targetTrans});
     auto broken = [&] {
         return !moveTrans || !targetTrans || IsDeadObject(moveTrans->gameObject()) || IsDeadObject(targetTrans->gameObject());
     };
     auto giveUp = [&] {
-        walkMove_ = nullptr;
-        walkTarget_ = nullptr;
+        ForgetWalk(walk);
         if (ModelParent* army = ModelParent::Instance.get()) {
             if (moveTrans) army->Readmit(moveTrans->gameObject());
             if (targetTrans) army->Readmit(targetTrans->gameObject());
@@ -139,8 +143,7 @@ Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTra
         const float k = Mathf::Clamp(Time::deltaTime() * mergerSpeed, 0.0f, 1.0f);
         moveTrans->set_position(Vector3::Lerp(moveTrans->position(), targetTrans->position(), k));
     }
-    walkMove_ = nullptr;
-    walkTarget_ = nullptr;
+    ForgetWalk(walk);
     ModelParent* army = ModelParent::Instance.get();
     if (!army) co_return;
     GameObject* fx = nullptr;
@@ -173,14 +176,13 @@ Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTra
 void ModelChild::OnDestroy() {
     ModelParent* army = parent.get();
     if (!army || army->IsBeingDestroyed()) return;
-    // A merge walk hosted here cannot finish: its pair goes back into the army.
-    if (walkMove_ || walkTarget_) {
-        Ref<Transform> a = walkMove_, b = walkTarget_;
-        walkMove_ = nullptr;
-        walkTarget_ = nullptr;
-        if (a && a.get() != transform()) army->Readmit(a->gameObject());
-        if (b && b.get() != transform()) army->Readmit(b->gameObject());
-    }
+    // The merge walks hosted here cannot finish: every pair goes back into the army. Its own last
+    // walk may be what destroys this soldier, while another it hosts is still on its way.
+    const std::vector<HostedWalk> walks = std::move(hostedWalks_);
+    hostedWalks_.clear();
+    for (const HostedWalk& w : walks)
+        for (const Ref<Transform>& t : {w.move, w.target})
+            if (t && t.get() != transform()) army->Readmit(t->gameObject());
     if (army->childList.size() > 1) {
         Erase(army->childList, gameObject());
         if (FramingGroup* g = army->targetGroup.get()) g->RemoveMember(transform());

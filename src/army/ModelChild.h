@@ -61,6 +61,13 @@ public:
 private:
     // Looks up the attacker component (the battle's own type).
     void BindAttackObject();
-    // The pair of a merge walk this soldier hosts, put back into the army if the walk cannot finish.
-    engine::Ref<engine::Transform> walkMove_, walkTarget_;
+    // The pairs of the merge walks this soldier hosts (one contact step may start several), put back
+    // into the army if a walk cannot finish: the host may itself be merged away meanwhile.
+    struct HostedWalk {
+        int id;
+        engine::Ref<engine::Transform> move, target;
+    };
+    std::vector<HostedWalk> hostedWalks_;
+    int walkSerial_ = 0;
+    void ForgetWalk(int id);
 };

@@ -6,6 +6,7 @@
 
 #include "army/ArmyFixture.h"
 #include "army/LevelUpSheetData.h"
+#include "army/SelecDoor.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Data::LevelUpSheetData;
@@ -89,6 +90,77 @@ TEST_F(ArmySceneTest, ArmyRunningThroughThreeStraysEndsAsTheTablePredicts) {
     EXPECT_EQ(army->currentlevel, total);
     EXPECT_EQ(HudText(), std::to_string(total));
     EXPECT_TRUE(world->FindObjectsOfType<ModelChild>().size() == expected.size());  // no stray left standing
+}
+
+// Every soldier under the army object is a listed, framed, running army soldier: what the fight
+// and the failure check both rely on. Returns the soldiers that break it, by name.
+std::vector<std::string> Unlisted(GameObject* armyObj, ModelParent* army, FramingGroup* framing) {
+    std::vector<std::string> bad;
+    for (Transform* c : armyObj->transform()->children()) {
+        GameObject* go = c->gameObject();
+        const bool listed = std::any_of(army->childList.begin(), army->childList.end(),
+                                        [go](const Ref<GameObject>& r) { return r.get() == go; });
+        const bool kinematic = go->GetComponent<Rigidbody>()->isKinematic();
+        if (!listed || kinematic || framing->FindMember(c) < 0)
+            bad.push_back(go->name() + (listed ? "" : " unlisted") + (kinematic ? " kinematic" : ""));
+    }
+    return bad;
+}
+
+TEST_F(ArmySceneTest, ASoldierMergedAwayWhileHostingAnotherWalkLeavesThatPairInTheArmy) {
+    // One army soldier touches two strays in the same step: a ranged one whose partner stands far
+    // off, and a melee one whose partner is the touched soldier itself. The short walk ends first and
+    // destroys its host, the soldier hosting the long walk.
+    Ref<ModelChild> far = Member("RangedSoldier1", {-3, 0, 0});
+    Ref<ModelChild> host = Member("MeleeSoldier1", {0, 0, 0});
+    StepFrames(1);
+    Ref<ModelChild> ranged = Stray("RangedSoldier1", {0.5f, 0, 0.1f});
+    Stray("MeleeSoldier1", {-0.5f, 0, 0.1f});
+    StepSeconds(3);
+    EXPECT_FALSE(host) << "merged into a level-2 soldier";
+    ASSERT_TRUE(far && ranged);
+    EXPECT_EQ(Unlisted(armyObj, army, framing), std::vector<std::string>{});
+    std::vector<std::string> got = Listed();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"MeleeSoldier 2", "RangedSoldier 1", "RangedSoldier 1"}));
+    EXPECT_EQ(army->currentlevel, 4);
+    EXPECT_EQ(HudText(), "4");
+}
+
+TEST_F(ArmySceneTest, DowngradeThenStrayThenUpgradeKeepsEverySoldierInTheFight) {
+    // The road, a downgrade door, a stray, an upgrade door, as a random run of a level met them.
+    // The melee soldier touches the stray just before the upgrade door: it hosts the stray's walk to
+    // the far ranged soldier, then its own copy merges it away while that walk still runs.
+    GameObject* road = GameObject::Create("Road", level->transform());
+    road->transform()->set_position({0, -0.5f, 10});
+    road->AddComponent<BoxCollider>()->set_size({12, 1, 40});
+    auto doors = Resources::Load<Template>("Pieces/DoorPair");
+    ASSERT_TRUE(doors) << Resources::lastError();
+    GameObject* down = Instantiate(doors, level->transform());
+    down->transform()->set_position({-4, 0, 3});  // only the ranged soldier enters it, right of its centre
+    GameObject* up = Instantiate(doors, level->transform());
+    up->transform()->set_position({2, 0, 8.5f});  // everyone passes left of this one's centre
+    Member("RangedSoldier2", {-3, 0, 0});
+    Member("MeleeSoldier2", {0, 0, 0});
+    Member("MeleeSoldier1", {1, 0, 0});
+    army->currentlevel = 5;
+    Stray("RangedSoldier1", {0.5f, 0, 7.6f});
+    armyObj->AddComponent<ScriptedRun>();
+    StepSeconds(1.5);
+    EXPECT_TRUE(Logged("------------降级"));
+    std::vector<std::string> lowered = Listed();
+    std::sort(lowered.begin(), lowered.end());
+    EXPECT_EQ(lowered, (std::vector<std::string>{"MeleeSoldier 1", "RangedSoldier 1"}));
+    StepSeconds(3.0);  // past the stray and the upgrade door, every merge walk done
+    EXPECT_TRUE(Logged("----------升级"));
+    EXPECT_FALSE(up->GetComponent<SelecDoor>()->isFirst);
+    EXPECT_EQ(Unlisted(armyObj, army, framing), std::vector<std::string>{});
+    // The stray's walk ended with its host: the pair stands in the army unmerged.
+    std::vector<std::string> got = Listed();
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"MeleeSoldier 2", "RangedSoldier 1", "RangedSoldier 1"}));
+    EXPECT_EQ(army->currentlevel, 4);
+    EXPECT_EQ(HudText(), "4");
 }
 
 }  // namespace

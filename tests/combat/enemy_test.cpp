@@ -145,3 +145,27 @@ TEST_F(EnemyTest, WallShowHpBindsTheGamePanelBarOnceAndOnlyForWalls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EnemyTest, BossFalls_ItsPlateFadesAndTheVictoryFollowsInTwoSeconds) {
+    GameObject* bossGo = Instantiate(Resources::Load<Template>("Pieces/Boss"), Vector3(0, 0, 8), Quaternion::identity(), level);
+    ASSERT_TRUE(bossGo) << Resources::lastError();
+    auto* boss = bossGo->GetComponent<Enemy>();
+    army->boss = boss;
+    army->meleeEnemyList = {Ref<GameObject>(bossGo)};
+    StepFrames(2);
+    ASSERT_TRUE(boss->cg);
+    EXPECT_EQ(HealthOf(bossGo)->hp, 60);
+    HealthOf(bossGo)->Seckill();
+    EXPECT_TRUE(army->meleeEnemyList.empty()) << "it leaves the list like any melee enemy";
+    EXPECT_TRUE(army->IsInvoking("ShowWinPanel"));
+    StepSeconds(0.5);
+    EXPECT_FLOAT_EQ(boss->cg->alpha(), 0.0f);
+    StepSeconds(1.45);
+    EXPECT_TRUE(army->IsInvoking("ShowWinPanel"));
+    StepSeconds(0.1);
+    EXPECT_FALSE(army->IsInvoking("ShowWinPanel")) << "reported 2 s after the fall";
+}
+
+}  // namespace

@@ -96,8 +96,9 @@ TEST(BrokenCorpusE2E, EachBrokenSettingsFileIsReportedAndTheGamePlaysOn) {
         fs::create_directories(dir + "/save");
         for (const char* name : {"settings.json", "settings.prev.json"})
             if (fs::exists(c / name)) fs::copy_file(c / name, dir + "/save/" + name);
-        auto r = RunTroopline({"--headless", "--autoplay", "--autoplay-levels", "1", "--seconds", "300", "--save-dir",
-                               dir + "/save"},
+        // --debug: the kit's diagnostics ("Load Scene Success") show in every build type.
+        auto r = RunTroopline({"--headless", "--debug", "--autoplay", "--autoplay-levels", "1", "--seconds", "300",
+                               "--save-dir", dir + "/save"},
                               testing_support::NoDisplay(), dir);
         EXPECT_EQ(r.exitCode, want.exit) << r.err;
         EXPECT_NE(r.err.find(want.line), std::string::npos) << r.err;
