@@ -60,6 +60,10 @@ private:
     std::vector<uint32_t> free_;
 };
 
+inline void Put(float* f, const Vector3& v) { f[0] = v.x; f[1] = v.y; f[2] = v.z; }
+inline void Put(float* f, const Quaternion& q) { f[0] = q.x; f[1] = q.y; f[2] = q.z; f[3] = q.w; }
+inline void Put(float* f, const Color& c) { f[0] = c.r; f[1] = c.g; f[2] = c.b; f[3] = c.a; }
+
 enum class Kind : uint8_t { Float, Vec2, Vec3, Color, Quat, Move, Scale, RotQuat, RotEuler, RotAdd, Jump, Path, Sequence };
 
 namespace flag {
