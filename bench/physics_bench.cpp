@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "platform/physics/Physics.h"
 
 namespace {
@@ -43,7 +44,8 @@ struct Counter : engine::Component {
 
 struct EngineScene {
     engine::World world;
-    EngineScene() {
+    // Without receivers no component overrides a contact callback; contacts are still tracked.
+    explicit EngineScene(bool receivers = true) {
         world.MakeCurrent();
         auto* ground = engine::GameObject::Create("Ground");
         ground->transform()->set_position({0, -0.5f, 0});
@@ -54,7 +56,7 @@ struct EngineScene {
             auto* c = t->AddComponent<engine::BoxCollider>();
             c->set_size({1, 1, 0.4f});
             c->set_isTrigger(true);
-            t->AddComponent<Counter>();
+            if (receivers) t->AddComponent<Counter>();
         }
         for (int i = 0; i < kBodies; ++i) {
             auto* s = engine::GameObject::Create("Soldier");
@@ -66,7 +68,7 @@ struct EngineScene {
             cap->set_height(1.6f);
             cap->set_center({0, 0.8f, 0});
             s->AddComponent<Walker>()->index = i;
-            s->AddComponent<Counter>();
+            if (receivers) s->AddComponent<Counter>();
         }
         for (int i = 0; i < 10; ++i) world.Step(kStep);  // settle, run starts
     }
@@ -147,23 +149,28 @@ void BM_PhysicsStepRawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepRawBullet)->Unit(benchmark::kMicrosecond);
 
-// Both side by side in one loop, so the ratio is not skewed by the machine's mood between runs.
+// Both side by side in one loop, so the ratio is not skewed by the machine's mood between runs;
+// argument 1: contact receivers on every body and trigger, 0: none.
 void BM_PhysicsStepEngineOverRaw(benchmark::State& state) {
-    EngineScene engineScene;
+    EngineScene engineScene(state.range(0) != 0);
     RawScene raw;
     using Clock = std::chrono::steady_clock;
     double engineTime = 0, rawTime = 0;
+    uint64_t allocs = 0;
     for (auto _ : state) {
+        const uint64_t a0 = bench::Allocations();
         auto t0 = Clock::now();
         engineScene.Step();
         auto t1 = Clock::now();
+        allocs += bench::Allocations() - a0;
         raw.Step();
         auto t2 = Clock::now();
         engineTime += std::chrono::duration<double>(t1 - t0).count();
         rawTime += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["ratio"] = rawTime > 0 ? engineTime / rawTime : 0.0;
+    state.counters["allocs_per_step"] = (double)allocs / (double)state.iterations();
 }
-BENCHMARK(BM_PhysicsStepEngineOverRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepEngineOverRaw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -9,39 +9,21 @@
 #include <new>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace {
-// Counts only while a tween benchmark switches it on, so the other benchmarks are unaffected.
-bool g_countAllocs = false;
-size_t g_allocs = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (g_countAllocs) ++g_allocs;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
 
 using namespace engine;
 constexpr float kDt = 1.0f / 60.0f;
 
+// Allocations made since the scope began.
 struct AllocScope {
-    AllocScope() {
-        g_allocs = 0;
-        g_countAllocs = true;
-    }
-    ~AllocScope() { g_countAllocs = false; }
+    uint64_t start = bench::Allocations();
+    size_t count() const { return (size_t)(bench::Allocations() - start); }
 };
 
 // The same work a float tween does, without any of the bookkeeping.
@@ -88,7 +70,7 @@ void BM_TweenFloatUpdate(benchmark::State& state) {
     for (auto _ : state) {
         AllocScope scope;
         sys.TweenPhase(kDt);
-        allocs += g_allocs;
+        allocs += scope.count();
         ++frames;
         benchmark::DoNotOptimize(values.data());
     }
@@ -129,7 +111,7 @@ void BM_TweenCreateWarm(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         round();
         ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-        allocs += g_allocs;
+        allocs += scope.count();
         made += n;
     }
     state.counters["ns_per_tween_made_and_run"] = made ? ns / (double)made : 0.0;
@@ -155,7 +137,7 @@ void BM_TweenTransformMoves(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         sys.TweenPhase(kDt);
         ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-        allocs += g_allocs;
+        allocs += scope.count();
         ++frames;
     }
     state.counters["ns_per_tween"] = frames ? ns / ((double)n * (double)frames) : 0.0;

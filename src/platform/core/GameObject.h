@@ -28,7 +28,8 @@ struct Coroutine {
 };
 
 namespace callbacks {
-constexpr uint8_t Update = 1, FixedUpdate = 2, LateUpdate = 4;
+// Contacts: overrides a collision or trigger callback (physics calls only those components).
+constexpr uint8_t Update = 1, FixedUpdate = 2, LateUpdate = 4, Contacts = 8;
 }
 
 class Component : public Object {
@@ -149,6 +150,15 @@ constexpr uint8_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= callbacks::Update;
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= callbacks::FixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= callbacks::LateUpdate;
+    using OnCollision = void (Component::*)(const Collision&);
+    using OnTrigger = void (Component::*)(Collider*);
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), OnCollision> ||
+                  !std::is_same_v<decltype(&T::OnCollisionStay), OnCollision> ||
+                  !std::is_same_v<decltype(&T::OnCollisionExit), OnCollision> ||
+                  !std::is_same_v<decltype(&T::OnTriggerEnter), OnTrigger> ||
+                  !std::is_same_v<decltype(&T::OnTriggerStay), OnTrigger> ||
+                  !std::is_same_v<decltype(&T::OnTriggerExit), OnTrigger>)
+        m |= callbacks::Contacts;
     return m;
 }
 

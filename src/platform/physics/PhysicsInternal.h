@@ -96,7 +96,7 @@ struct Event {
     enum Kind { Enter, Stay, Exit } kind;
     bool trigger;
     Ref<Collider> a, b;
-    std::vector<ContactPoint> points;  // a's view
+    uint32_t firstPoint, pointCount;  // a's view, in Impl::eventPoints
     Vector3 velA, velB;
 };
 
@@ -113,6 +113,10 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     std::vector<Pair> pairs;
     std::unordered_map<uint64_t, size_t> pairIndex;
     uint32_t step = 0;
+    // Buffers kept from step to step, so a steady scene allocates nothing per step.
+    std::vector<Event> events;
+    std::vector<ContactPoint> eventPoints;
+    std::vector<ContactPoint> sidePoints;
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(this);
@@ -444,8 +448,10 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         return (ra && !ra->isKinematic_) || (rb && !rb->isKinematic_);
     }
 
-    void FindContacts(std::vector<Event>& events) {
+    void FindContacts() {
         ++step;
+        events.clear();
+        eventPoints.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -505,10 +511,11 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         for (size_t i = 0; i < pairs.size(); ++i) {
             Pair& p = pairs[i];
             if (p.seen == step) {
-                Event e{p.entered ? Event::Stay : Event::Enter, p.trigger, p.a->c, p.b->c, std::move(p.points),
-                        VelocityOf(p.a), VelocityOf(p.b)};
-                p.points.clear();
-                events.push_back(std::move(e));
+                events.push_back(Event{p.entered ? Event::Stay : Event::Enter, p.trigger, p.a->c, p.b->c,
+                                       (uint32_t)eventPoints.size(), (uint32_t)p.points.size(), VelocityOf(p.a),
+                                       VelocityOf(p.b)});
+                eventPoints.insert(eventPoints.end(), p.points.begin(), p.points.end());
+                p.points.clear();  // keeps its room for the next step
                 p.entered = true;
                 if (out != i) {
                     pairs[out] = std::move(p);
@@ -516,7 +523,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                 }
                 ++out;
             } else {
-                events.push_back(Event{Event::Exit, p.trigger, p.a->c, p.b->c, {}, VelocityOf(p.a), VelocityOf(p.b)});
+                events.push_back(Event{Event::Exit, p.trigger, p.a->c, p.b->c, 0, 0, VelocityOf(p.a), VelocityOf(p.b)});
                 --p.a->pairCount;
                 --p.b->pairCount;
                 pairIndex.erase(p.key);
@@ -533,7 +540,9 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     void DeliverTo(GameObject* go, const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
                    const Collision* col) {
         const size_t begin = scratch.size();
-        for (auto& c : go->components()) scratch.emplace_back(c.get());
+        // Only components that override a contact callback are called (the others would do nothing).
+        for (auto& c : go->components())
+            if (c->callbackMask() & callbacks::Contacts) scratch.emplace_back(c.get());
         const size_t end = scratch.size();
         struct Pop {
             std::vector<Ref<Component>>& v;
@@ -563,19 +572,33 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     // One side of an event: to the collider's object and, if different, its rigid body's object.
+    static bool Receives(const GameObject* go) {
+        for (auto& c : go->components())
+            if (c->callbackMask() & callbacks::Contacts) return true;
+        return false;
+    }
+
     void DeliverSide(Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool flip) {
         Collider* self = selfRef.get();
         Collider* other = otherRef.get();
         if (!Live(self) || !Live(other)) return;
+        Rigidbody* rb = self->attachedRigidbody();
+        GameObject* bodyGo = rb && rb->gameObject() != self->gameObject() ? rb->gameObject() : nullptr;
+        if (!Receives(self->gameObject()) && !(bodyGo && Receives(bodyGo))) return;
         Collision col;
+        // The contact list lends its room to the collision and takes it back after the calls.
+        col.contacts.swap(sidePoints);
+        struct GiveBack {
+            std::vector<ContactPoint>& mine;
+            Collision& col;
+            ~GiveBack() { mine.swap(col.contacts); }
+        } giveBack{sidePoints, col};
         if (!e.trigger) {
             col.collider = other;
             col.rigidbody = other->attachedRigidbody();
             col.gameObject = other->gameObject();
             col.transform = other->transform();
-            // The second side is the last to need the points.
-            if (flip) col.contacts = std::move(e.points);
-            else col.contacts = e.points;
+            col.contacts.assign(eventPoints.begin() + e.firstPoint, eventPoints.begin() + e.firstPoint + e.pointCount);
             if (flip)
                 for (auto& cp : col.contacts) {
                     cp.normal = -cp.normal;
@@ -583,14 +606,15 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                 }
             col.relativeVelocity = flip ? e.velB - e.velA : e.velA - e.velB;
         }
-        Rigidbody* rb = self->attachedRigidbody();
-        Ref<GameObject> bodyObj = rb && rb->gameObject() != self->gameObject() ? rb->gameObject() : nullptr;
+        Ref<GameObject> bodyObj = bodyGo;
         DeliverTo(self->gameObject(), e, selfRef, otherRef, &col);
         if (GameObject* bo = bodyObj.get()) DeliverTo(bo, e, selfRef, otherRef, &col);
     }
 
-    void Deliver(std::vector<Event>& events) {
-        for (Event& e : events) {
+    void Deliver() {
+        // By index: the list is not touched by callbacks, but stays valid if a step ever nests.
+        for (size_t i = 0; i < events.size(); ++i) {
+            Event e = events[i];
             DeliverSide(e, e.a, e.b, false);
             DeliverSide(e, e.b, e.a, true);
         }

@@ -48,11 +48,10 @@ void PhysicsSystem::PhysicsStep(float dt) {
     m.Sync(false);
     m.world.stepSimulation(dt, 0);
     m.WriteBack();
-    std::vector<Event> events;
-    m.FindContacts(events);
-    if (events.empty()) return;
+    m.FindContacts();
+    if (m.events.empty()) return;
     world_.RunPendingStarts();
-    m.Deliver(events);
+    m.Deliver();
 }
 
 void PhysicsSystem::OnObjectDestroyed(GameObject*) {
