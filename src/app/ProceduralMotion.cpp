@@ -8,6 +8,10 @@ MotionKind MotionForState(const std::string& s) {
     if (s.find("Dead") != std::string::npos) return MotionKind::Dead;
     if (s.find("Attack") != std::string::npos) return MotionKind::Attack;
     if (s.find("Run") != std::string::npos) return MotionKind::Run;
+    if (s == "Action0") return MotionKind::Cheer;
+    if (s == "Action1") return MotionKind::Spin;
+    if (s == "Action2") return MotionKind::Slump;
+    if (s == "Action3") return MotionKind::Sway;
     return MotionKind::None;
 }
 
@@ -33,6 +37,23 @@ engine::Matrix4x4 MotionMatrix(MotionKind kind, float t) {
             // Topple backwards over the first half of the clip, then lie still (no looping).
             float k = Mathf::SmoothStep(0.0f, 1.0f, Mathf::Clamp01(t * 2.0f));
             return engine::Matrix4x4::TRS(Vector3::zero(), Quaternion::Euler(-90.0f * k, 0, 0), Vector3::one());
+        }
+        case MotionKind::Cheer: {
+            // Two happy hops per loop.
+            float hop = std::fabs(std::sin(phase * 2.0f * Mathf::PI));
+            return engine::Matrix4x4::TRS({0, hop * 0.35f, 0}, Quaternion::Euler(0, 0, std::sin(phase * 4.0f * Mathf::PI) * 8.0f),
+                                          Vector3::one());
+        }
+        case MotionKind::Spin:
+            return engine::Matrix4x4::TRS(Vector3::zero(), Quaternion::Euler(0, phase * 360.0f, 0), Vector3::one());
+        case MotionKind::Slump: {
+            // Head down, rocking slowly.
+            float rock = std::sin(phase * 2.0f * Mathf::PI);
+            return engine::Matrix4x4::TRS({0, -0.05f, 0}, Quaternion::Euler(22.0f, 0, rock * 6.0f), Vector3::one());
+        }
+        case MotionKind::Sway: {
+            float sway = std::sin(phase * 2.0f * Mathf::PI);
+            return engine::Matrix4x4::TRS(Vector3::zero(), Quaternion::Euler(0, sway * 25.0f, sway * 5.0f), Vector3::one());
         }
         case MotionKind::None: break;
     }

@@ -8,9 +8,10 @@
 
 namespace app {
 
-enum class MotionKind { None, Run, Attack, Dead };
+enum class MotionKind { None, Run, Attack, Dead, Cheer, Spin, Slump, Sway };
 
-// "Run" in the state name bobs, "Attack" swings, "Dead" falls over.
+// "Run" in the state name bobs, "Attack" swings, "Dead" falls over; the numbered special actions
+// of background characters ("Action0" to "Action3") cheer, spin, slump and sway.
 MotionKind MotionForState(const std::string& stateName);
 
 // The pose offset in the animator object's local space (pivot at its origin, the feet).

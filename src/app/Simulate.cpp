@@ -434,7 +434,7 @@ std::string SimSummaryTable(const std::vector<SimRun>& runs) {
     std::ostringstream o;
     char line[256];
     std::snprintf(line, sizeof line, "%-6s %-7s %5s %5s %5s %8s %6s %8s %10s %6s %6s\n", "level", "plan", "runs", "won",
-                  "lost", "timeout", "win%", "seconds", "army@boss", "lost", "gold");
+                  "lost", "timeout", "win%", "seconds", "army@boss", "fallen", "gold");
     o << line;
     for (int level : LevelsOf(runs))
         for (auto& plan : PlansOf(runs)) {

@@ -11,7 +11,7 @@ using namespace engine;
 void DrawArea::Start() {
     _map = transform();
     cam = Camera::main();
-    liner = GetComponentInChildren<LineRenderer>();
+    if (!liner) liner = GetComponentInChildren<LineRenderer>();  // data may name one elsewhere
     if (auto* rt = GetComponent<RectTransform>()) {
         const Rect r = rt->rect();
         _mapWidth = r.width;
@@ -80,4 +80,4 @@ Vector3 DrawArea::GetWorldToUIPos(Transform* worldObj, Transform* uiObj) const {
     return {x, y, 0};
 }
 
-void DrawArea::Reflect(Type<DrawArea>& t) { t.base<Component>(); }
+void DrawArea::Reflect(Type<DrawArea>& t) { t.base<Component>().field("liner", &DrawArea::liner); }

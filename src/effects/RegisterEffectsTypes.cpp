@@ -9,6 +9,7 @@
 #include "effects/RendererColorful.h"
 #include "effects/UIModelFactory.h"
 #include "effects/UITrigger.h"
+#include "ui/DrawPen.h"
 #include "ui/ModelImage.h"
 
 void RegisterEffectsTypes(engine::TypeRegistry& r) {
@@ -32,5 +33,6 @@ void RegisterEffectsTypes(engine::TypeRegistry& r) {
         r.Register<Assets::Scripts::Tamsk::UI::Data::UISignSystemConfig>("UISignSystemConfig");
         r.Register<UI::Utils::ModelImageSlot>("ModelImageSlot");
         r.Register<UI::Utils::LevelNewsBadge>("LevelNewsBadge");
+        r.Register<UI::Utils::DrawPen>("DrawPen");
     }
 }

@@ -14,6 +14,8 @@ TEST(ProceduralMotion, StateNamesPickTheMotion) {
         {"Run", MotionKind::Run},          {"MeleeRun", MotionKind::Run},      {"Attack", MotionKind::Attack},
         {"RangedAttack", MotionKind::Attack}, {"Dead", MotionKind::Dead},     {"Idle", MotionKind::None},
         {"", MotionKind::None},            {"run", MotionKind::None},          {"DeadRun", MotionKind::Dead},
+        {"Action0", MotionKind::Cheer},    {"Action1", MotionKind::Spin},      {"Action2", MotionKind::Slump},
+        {"Action3", MotionKind::Sway},     {"Action4", MotionKind::None},
     };
     for (auto& [name, kind] : cases) EXPECT_EQ(MotionForState(name), kind) << name;
 }
