@@ -112,6 +112,10 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     std::vector<BodyRec*> bodies;
     std::vector<Pair> pairs;
     std::unordered_map<uint64_t, size_t> pairIndex;
+    // Ended pairs hand back their map node and contact buffer, so pairs that keep beginning and
+    // ending (units walking past each other) allocate nothing once these are warm.
+    std::vector<std::unordered_map<uint64_t, size_t>::node_type> spareNodes;
+    std::vector<std::vector<ContactPoint>> spareBuffers;
     uint32_t step = 0;
     // Buffers kept from step to step, so a steady scene allocates nothing per step.
     std::vector<Event> events;
@@ -172,10 +176,29 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
 
     // ---- bookkeeping ----
     void AddPair(ColRec* a, ColRec* b, uint64_t key, bool trigger) {
-        pairIndex[key] = pairs.size();
-        pairs.push_back(Pair{key, a, b, 0, false, trigger, {}});
+        if (!spareNodes.empty()) {
+            auto node = std::move(spareNodes.back());
+            spareNodes.pop_back();
+            node.key() = key;
+            node.mapped() = pairs.size();
+            pairIndex.insert(std::move(node));
+        } else {
+            pairIndex[key] = pairs.size();
+        }
+        std::vector<ContactPoint> buffer;
+        if (!spareBuffers.empty()) {
+            buffer = std::move(spareBuffers.back());
+            spareBuffers.pop_back();
+        }
+        pairs.push_back(Pair{key, a, b, 0, false, trigger, std::move(buffer)});
         ++a->pairCount;
         ++b->pairCount;
+    }
+
+    void ForgetPair(Pair& p) {
+        spareNodes.push_back(pairIndex.extract(p.key));
+        p.points.clear();
+        spareBuffers.push_back(std::move(p.points));
     }
 
     void RemovePairsOf(ColRec* r) {
@@ -186,7 +209,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             if (p.a == r || p.b == r) {
                 --p.a->pairCount;
                 --p.b->pairCount;
-                pairIndex.erase(p.key);
+                ForgetPair(p);
                 continue;
             }
             if (out != i) {
@@ -526,7 +549,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                 events.push_back(Event{Event::Exit, p.trigger, p.a->c, p.b->c, 0, 0, VelocityOf(p.a), VelocityOf(p.b)});
                 --p.a->pairCount;
                 --p.b->pairCount;
-                pairIndex.erase(p.key);
+                ForgetPair(p);
             }
         }
         pairs.resize(out);
