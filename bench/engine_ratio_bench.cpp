@@ -8,6 +8,8 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenSystem.h"
 #include "platform/ui/UI.h"
 
 namespace {
@@ -126,5 +128,33 @@ void BM_UiRaycast200_OverBareRectLoop(benchmark::State& state) {
         1);
 }
 BENCHMARK(BM_UiRaycast200_OverBareRectLoop)->Unit(benchmark::kMicrosecond);
+
+// 64,000 running float-field tweens (default ease) against a loop doing the same ease and lerp inline.
+void BM_FloatTweens64k_OverInlineEaseLerp(benchmark::State& state) {
+    engine::Debug::SetConsoleEnabled(false);
+    engine::World world;
+    world.MakeCurrent();
+    const size_t n = 64000;
+    const float dt = 1.0f / 60.0f, duration = 100000.0f;
+    std::vector<float> values(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) engine::Tweens::To(&values[i], 1.0f, duration);
+    engine::TweenSystem& sys = world.GetSystem<engine::TweenSystem>();
+    sys.TweenPhase(dt);  // starts them
+    std::vector<float> bare(n, 0.0f), from(n, 0.0f), to(n, 1.0f);
+    std::vector<double> elapsed(n, 0.0);
+    Interleaved(
+        state, [&] { sys.TweenPhase(dt); },
+        [&] {
+            for (size_t i = 0; i < n; ++i) {
+                elapsed[i] += dt;
+                const float t = (float)(elapsed[i] / duration);
+                const float e = t * (2.0f - t);
+                bare[i] = from[i] + (to[i] - from[i]) * e;
+            }
+            benchmark::ClobberMemory();
+        },
+        (double)n);
+}
+BENCHMARK(BM_FloatTweens64k_OverInlineEaseLerp)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -174,6 +174,9 @@ public:
 // ---- generic tweens --------------------------------------------------------------------------
 
 struct Tweens {
+    // A float field written directly (no setter call per step). Give the tween the field's owner
+    // with SetTarget when the owner may be destroyed first.
+    static Tween To(float* field, float end, float duration);
     static Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
     static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float duration);
     static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end, float duration);

@@ -102,7 +102,7 @@ void SetTarget(Id id, Object* target) {
     auto* r = R(id);
     if (!r) return;
     // A transform tween keeps its transform as target; a link on top is not supported.
-    if (r->tr) return;
+    if (r->tr && r->kind != Kind::FloatField) return;
     r->target = target;
 }
 

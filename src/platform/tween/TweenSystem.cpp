@@ -136,8 +136,10 @@ void TweenSystem::TweenPhase(float dt) {
             r.pos += dt;
             float t = (float)(r.pos / r.duration);
             if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) t = 1.0f - t;
-            const float e = EaseEval(r.ease, t);
-            if (r.kind == Kind::Float) setF[r.setter](L(r.from[0], r.to[0], e));
+            // The two eases nearly every running tween uses, without a call.
+            const float e = r.ease == Ease::OutQuad ? t * (2.0f - t) : r.ease == Ease::Linear ? t : EaseEval(r.ease, t);
+            if (r.kind == Kind::FloatField) *r.field = L(r.from[0], r.to[0], e);
+            else if (r.kind == Kind::Float) setF[r.setter](L(r.from[0], r.to[0], e));
             else ApplyTweener(r, e);
             continue;
         }
@@ -193,6 +195,11 @@ void TweenSystem::Start(Rec& r, bool nested) {
     };
     float distance = -1;
     switch (r.kind) {
+        case Kind::FloatField:
+            if (!(r.flags & flag::FixedFrom)) r.from[0] = *r.field;
+            rel(1);
+            distance = std::fabs(r.to[0] - r.from[0]);
+            break;
         case Kind::Float:
             if (!(r.flags & flag::FixedFrom)) r.from[0] = getF[r.getter]();
             rel(1);
@@ -384,6 +391,7 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
     const bool local = r.flags & flag::Local;
     switch (r.kind) {
         case Kind::Float: setF[r.setter](L(r.from[0], r.to[0], e)); break;
+        case Kind::FloatField: *r.field = L(r.from[0], r.to[0], e); break;
         case Kind::Vec2: setV2[r.setter](Vector2(L(r.from[0], r.to[0], e), L(r.from[1], r.to[1], e))); break;
         case Kind::Vec3: setV3[r.setter](LerpV(r.from, r.to, e)); break;
         case Kind::Color:

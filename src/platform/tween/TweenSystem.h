@@ -64,7 +64,7 @@ inline void Put(float* f, const Vector3& v) { f[0] = v.x; f[1] = v.y; f[2] = v.z
 inline void Put(float* f, const Quaternion& q) { f[0] = q.x; f[1] = q.y; f[2] = q.z; f[3] = q.w; }
 inline void Put(float* f, const Color& c) { f[0] = c.r; f[1] = c.g; f[2] = c.b; f[3] = c.a; }
 
-enum class Kind : uint8_t { Float, Vec2, Vec3, Color, Quat, Move, Scale, RotQuat, RotEuler, RotAdd, Jump, Path, Sequence };
+enum class Kind : uint8_t { Float, FloatField, Vec2, Vec3, Color, Quat, Move, Scale, RotQuat, RotEuler, RotAdd, Jump, Path, Sequence };
 
 namespace flag {
 constexpr uint16_t Playing = 1, Started = 2, Complete = 4, Backwards = 8, AutoKill = 16, Nested = 32, Dead = 64,
@@ -90,7 +90,10 @@ struct Rec {
     LoopType loopType = LoopType::Restart;
     uint8_t axisMask = 7;    // moves and scales: which axes are written
     Ref<Object> target;
-    Transform* tr = nullptr; // valid while `target` reads non-null
+    union {
+        Transform* tr = nullptr;  // valid while `target` reads non-null
+        float* field;             // FloatField: the value written, no setter call
+    };
     float from[4] = {0, 0, 0, 0};
     float to[4] = {0, 0, 0, 0};
     float extra[2] = {0, 0};  // jump power, jump count; speed for speed-based tweens

@@ -103,6 +103,21 @@ Tween Path(Transform* t, std::vector<Vector3>&& wps, float duration, PathType ty
 
 }  // namespace
 
+Tween Tweens::To(float* field, float end, float duration) {
+    TweenSystem& sys = TweenSystem::Get();
+    TweenSystem::Rec* r;
+    TweenSystem::Id id = sys.Create(Kind::FloatField, r);
+    r->duration = std::max(0.0f, duration);
+    r->extra[1] = duration;
+    r->field = field;
+    r->to[0] = end;
+    if (!field) {
+        Debug::LogWarning("Tween of a missing float ignored");
+        sys.KillRec(*r, false);
+    }
+    return Tween(id);
+}
+
 Tween Tweens::To(std::function<float()> g, std::function<void(float)> s, float end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
     return Generic(Kind::Float, sys.getF, std::move(g), sys.setF, std::move(s), &end, 1, duration);

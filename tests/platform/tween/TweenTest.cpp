@@ -94,6 +94,11 @@ std::vector<KindCase> KindCases() {
          [](GameObject* g) { return std::fabs(g->GetComponent<Group>()->a); }},
         {"Intensity", [](GameObject* g) { return TweenIntensity(g->GetComponent<Lamp>(), 3.3f, 0.5f); },
          [](GameObject* g) { return std::fabs(g->GetComponent<Lamp>()->i - 3.3f); }},
+        {"FloatField", [](GameObject* g) {
+             auto* l = g->GetComponent<Lamp>();
+             return Tweens::To(&l->i, 4.5f, 0.5f).SetTarget(l);
+         },
+         [](GameObject* g) { return std::fabs(g->GetComponent<Lamp>()->i - 4.5f); }},
         {"VirtualFloat", [](GameObject* g) {
              auto* l = g->GetComponent<Lamp>();
              return Tweens::Float(3, 7, 0.5f, [l](float v) { l->i = std::floor(v); }).SetTarget(l);
