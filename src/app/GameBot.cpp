@@ -128,7 +128,8 @@ std::optional<HazardSteer> SeeHazardLane(const HazardSight& sight, const ArmyVie
 }
 
 // The x the army should run at now: through the door the plan wants unless a hazard comes first,
-// else past the hazards ahead, else into the strays when winning, else the middle of the road.
+// else past the hazards ahead, else into the strays when winning and away from them when losing,
+// else the middle of the road.
 // Kept inside the road, clear of the rails.
 float ChooseLaneX(const ArmyView& army, const HazardSight& hazards, bool win) {
     const float room = 1.5f;  // half the road, less the army's own spread
@@ -137,7 +138,7 @@ float ChooseLaneX(const ArmyView& army, const HazardSight& hazards, bool win) {
     auto hazard = SeeHazardLane(hazards, army, room, win);
     if (door && !(hazard && hazard->zStart < door->z)) want = win ? door->upX : door->downX;
     else if (hazard) want = army.road.x + hazard->offset;
-    else if (auto strays = SeeStraysAhead(army, 12); strays && win) want = *strays;
+    else if (auto strays = SeeStraysAhead(army, 12)) want = win ? *strays : army.road.x + (*strays > army.road.x ? -room : room);
     return std::clamp(want, army.road.x - room, army.road.x + room);
 }
 

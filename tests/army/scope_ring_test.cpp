@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "army/ArmyFixture.h"
+#include "army/FightFraming.h"
 #include "army/ScopeController.h"
+#include "path/ArmyFollowCamera.h"
 #include "combat/Enemy.h"
 #include "platform/render/Renderer.h"
 
@@ -162,6 +164,44 @@ TEST_F(ScopeRingTest, CheckChildFadesTheRingOnceWhenOneChildIsLeft) {
     EXPECT_NEAR(c.y, 2.0f, 1e-4);
     EXPECT_NEAR(c.z, 3.0f, 1e-4);
     EXPECT_TRUE(Logged("Center "));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+class FightFramingTest : public testing_support::ArmyTest {};
+
+TEST_F(FightFramingTest, CameraFramesArmyAndEnemiesOnlyWhileTheyFight) {
+    Member("MeleeSoldier1", {0, 0, 0});
+    Member("MeleeSoldier1", {1, 0, 0});
+    GameObject* holder = GameObject::Create("FightFraming", level->transform());
+    auto* group = holder->AddComponent<FramingGroup>();
+    holder->AddComponent<FightFraming>();
+    GameObject* camObj = GameObject::Create("Camera", level->transform());
+    auto* follow = camObj->AddComponent<ArmyFollowCamera>();
+    follow->targetGroup = framing;
+    follow->fightGroup = group;
+
+    StepFrames(2);
+    EXPECT_TRUE(group->IsEmpty());
+    EXPECT_EQ(follow->FollowedGroup(), framing);
+
+    GameObject* foe = GameObject::Create("Foe", level->transform());
+    foe->transform()->set_position({0, 0, 12});
+    army->meleeEnemyList.emplace_back(foe);
+    StepFrames(2);
+    EXPECT_EQ(group->members.size(), 3u);
+    EXPECT_GE(group->FindMember(foe->transform()), 0);
+    EXPECT_EQ(follow->FollowedGroup(), group);
+    EXPECT_GT(follow->FollowPoint().z, 3.0f);  // between the army and the enemy
+
+    Destroy(foe);
+    StepFrames(2);
+    EXPECT_TRUE(group->IsEmpty());
+    EXPECT_EQ(follow->FollowedGroup(), framing);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ using Tools::Trap;
 namespace {
 
 // The level row (0-based) of the shipped level that holds a tower and traps.
-constexpr int kHazardLevelRow = 1;
+constexpr int kHazardLevelRow = 7;
 
 struct HazardToll {
     int hits = 0;   // hit points taken from soldiers by traps and tower bullets, counted per hit

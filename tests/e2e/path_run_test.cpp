@@ -2,6 +2,10 @@
 // the army where the road first stops for a fight is what those doors make of it.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
 #include "TestWorld.h"
 #include "army/DoorPrediction.h"
 #include "army/ModelChild.h"
@@ -23,6 +27,30 @@ using namespace engine;
 using namespace door_prediction;
 
 namespace {
+
+// The rows (0-based) of the shipped levels whose road holds at least two door pairs, in table order.
+std::vector<std::pair<int, std::string>> DoorLevelRows() {
+    const std::string data = testing_support::SourceDir() + "/data/Resources/";
+    auto read = [](const std::string& f) {
+        std::ifstream in(f);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    std::vector<std::pair<int, std::string>> rows;
+    auto table = nlohmann::json::parse(read(data + "Data/LevelSceneData.json"));
+    int row = 0;
+    for (auto& r : table["Table"]) {
+        const std::string level = r["prefeb"]["template"].get<std::string>();
+        const std::string text = read(data + level + ".json");
+        size_t doors = 0;
+        for (size_t at = text.find("\"Pieces/DoorPair\""); at != std::string::npos; at = text.find("\"Pieces/DoorPair\"", at + 1))
+            ++doors;
+        if (doors >= 2) rows.emplace_back(row, r["sceneKey"].get<std::string>());
+        ++row;
+    }
+    return rows;
+}
 
 struct RunResult {
     int doorsPassed = 0;
@@ -125,7 +153,9 @@ protected:
 };
 
 TEST_F(PathRunE2E, WinningPlanTakesEveryUpgradeDoorAndTheArmyIsWhatTheyPredict) {
-    RunResult r = Run("w");
+    const auto doorLevels = DoorLevelRows();
+    ASSERT_FALSE(doorLevels.empty());
+    RunResult r = Run("w", doorLevels.front().first);
     ASSERT_TRUE(r.reachedStop);
     EXPECT_GE(r.doorsPassed, 2);
     EXPECT_EQ(r.upgrades, r.doorsPassed);
@@ -136,21 +166,27 @@ TEST_F(PathRunE2E, WinningPlanTakesEveryUpgradeDoorAndTheArmyIsWhatTheyPredict) 
 }
 
 TEST_F(PathRunE2E, LosingPlanTakesTheDowngradeDoorsAndEndsSmaller) {
-    RunResult lose = Run("l");
-    ASSERT_TRUE(lose.reachedStop);
+    const auto doorLevels = DoorLevelRows();
+    ASSERT_FALSE(doorLevels.empty());
+    const int row = doorLevels.front().first;
+    RunResult lose = Run("l", row);
+    ASSERT_TRUE(lose.reachedStop || lose.armyGone) << "the downgrades may take the whole army";
     EXPECT_GE(lose.doorsPassed, 2);
     EXPECT_EQ(lose.downgrades, lose.doorsPassed);
     EXPECT_TRUE(lose.mismatches.empty()) << lose.mismatches.front();
     FreshWorld();
-    RunResult win = Run("w");
+    RunResult win = Run("w", row);
     ASSERT_TRUE(win.reachedStop);
     EXPECT_LT(Total(lose.atStop), Total(win.atStop));
     EXPECT_LT(lose.atStop.size(), win.atStop.size());
 }
 
 TEST_F(PathRunE2E, EveryShippedLevelRunsToItsFirstFightThroughItsDoors) {
-    for (int level = 0; level < 4; ++level) {
-        if (level > 0) FreshWorld();
+    const auto doorLevels = DoorLevelRows();
+    ASSERT_GE(doorLevels.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const int level = doorLevels[i].first;
+        if (i > 0) FreshWorld();
         for (const char* plan : {"w", "l"}) {
             if (std::string(plan) == "l") FreshWorld();
             RunResult r = Run(plan, level);
@@ -158,7 +194,7 @@ TEST_F(PathRunE2E, EveryShippedLevelRunsToItsFirstFightThroughItsDoors) {
             ASSERT_TRUE(r.reachedStop || (r.armyGone && std::string(plan) == "l")) << what;
             auto& scenes = Scripts::TamskGameKit::Manager::SceneManager::Instance();
             ASSERT_TRUE(scenes.currentSceneRoot);
-            EXPECT_EQ(scenes.currentSceneRoot->gameObject()->name(), "Level" + std::to_string(level + 1) + "(Clone)");
+            EXPECT_EQ(scenes.currentSceneRoot->gameObject()->name(), doorLevels[i].second + "(Clone)");
             EXPECT_GE(r.doorsPassed, 2) << what;
             EXPECT_EQ(std::string(plan) == "w" ? r.upgrades : r.downgrades, r.doorsPassed) << what;
             EXPECT_TRUE(r.mismatches.empty()) << what << ": " << r.mismatches.front();

@@ -25,6 +25,13 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The level file of a row of the level table (1-based).
+std::string LevelText(int level) {
+    const std::string data = testing_support::SourceDir() + "/data/Resources/";
+    auto table = nlohmann::json::parse(ReadAll(data + "Data/LevelSceneData.json"));
+    return ReadAll(data + table["Table"][(size_t)level - 1]["prefeb"]["template"].get<std::string>() + ".json");
+}
+
 // The level numbers (1-based) of the level table whose level carries a path runner.
 std::vector<int> RunnerLevels() {
     const std::string data = testing_support::SourceDir() + "/data/Resources/";
@@ -64,8 +71,10 @@ TEST_P(RunnerLevelsE2E, EachLevelIsSettledByItsFights) {
         EXPECT_NE(text.find("Bot: 1 levels settled, quitting"), std::string::npos) << text;
         EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
         if (plan == 'w') {
-            EXPECT_EQ(Count(text, "---------------开始混战"), 1u) << "one battle point";
-            EXPECT_EQ(Count(text, "-----------------攻击城墙-----------------"), 1u);
+            // The fights the level's road holds: a battle point and a wall where it has them.
+            const std::string design = LevelText(level);
+            EXPECT_EQ(Count(text, "---------------开始混战"), Count(design, "\"arriveState\": \"Attack\"")) << "its battle point";
+            EXPECT_EQ(Count(text, "-----------------攻击城墙-----------------"), Count(design, "\"arriveState\": \"Wall\""));
             EXPECT_EQ(Count(text, "-----------------攻击Boss-----------------"), 1u);
             EXPECT_EQ(Count(text, "RecordGold ==>0"), 1u) << "won once and paid";
             EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 0u);

@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "army/ParticleManager.h"
 #include "effects/AnimatorTool.h"
 #include "effects/CFXRoot.h"
 #include "effects/EffectsFixture.h"
@@ -336,6 +337,44 @@ TEST_F(AnimationHelperTest, NothingFiresWithoutAControllerOrATriggerName) {
     StepFrames(2);
     EXPECT_EQ(a->currentStateName(), "Idle");
     EXPECT_FALSE(LoggedAt(LogType::Warning, "ActionTrigger"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+class ShippedEffectTest : public testing_support::EffectsTest {};
+
+TEST_F(ShippedEffectTest, MergeAndBossEffectsShakeTheirLightsThenFadeThem) {
+    Debug::isDebugBuild = true;
+    auto* pm = GameObject::Create("Effects")->AddComponent<ParticleManager>();
+    for (const char* piece : {"Pieces/ArmyMergeEffect", "Pieces/BossFallEffect"}) {
+        Prefab t = Resources::Load<Template>(piece);
+        ASSERT_TRUE(t) << Resources::lastError();
+        GameObject* fx = pm->PlayCustomeEffect({0, 1, 0}, {0, 0, -1}, t, 3.0f);
+        ASSERT_TRUE(fx) << piece;
+        Ref<GameObject> ref = fx;
+        auto* root = fx->GetComponent<CFXRoot>();
+        ASSERT_TRUE(root) << piece;
+        ASSERT_FALSE(root->lightList.empty()) << piece;
+        Light* l = root->lightList[0].get();
+        EXPECT_TRUE(root->lightSeq.IsActive()) << piece;
+        EXPECT_TRUE(fx->GetComponent<ParticleSystem>()->isPlaying()) << piece;
+        float peak = 0;
+        for (int i = 0; i < 300 && root->lightSeq.IsActive(); ++i) {
+            StepFrames(1);
+            peak = std::max(peak, l->intensity());
+        }
+        EXPECT_NEAR(peak, root->lightShackConfig.max, 0.1f) << piece;
+        EXPECT_FALSE(root->lightSeq.IsActive()) << piece << ": the shake ends on its own";
+        StepSeconds(root->lightShackConfig.duration + 0.05);
+        EXPECT_NEAR(l->intensity(), 0.0f, 1e-3) << piece;
+        StepSeconds(3.0);
+        EXPECT_FALSE(ref) << piece;
+    }
+    EXPECT_EQ(LoggedCount("TK==>Light Complete"), 2u);
 }
 
 }  // namespace
