@@ -1,0 +1,172 @@
+// The whole game: every shipped level in table order from a fresh save, and what the level files
+// are made of (shared pieces, never copies of them; every mechanic somewhere along the way).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "TestWorld.h"
+#include "app/Registration.h"
+#include "app/RunExe.h"
+#include "app/StartScene.h"
+#include "flow/GameManager.h"
+#include "nlohmann/json.hpp"
+#include "platform/physics/Physics.h"
+
+using namespace engine;
+using Json = nlohmann::json;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+const std::string& DataDir() {
+    static const std::string d = testing_support::SourceDir() + "/data/Resources/";
+    return d;
+}
+
+struct Row {
+    std::string key, level;  // scene key, level template path
+    Json file;
+    bool runner = false;
+};
+
+std::vector<Row> Rows() {
+    std::vector<Row> rows;
+    const Json table = Json::parse(ReadAll(DataDir() + "Data/LevelSceneData.json"));
+    for (auto& r : table["Table"]) {
+        Row row{r["sceneKey"].get<std::string>(), r["prefeb"]["template"].get<std::string>(), {}, false};
+        row.file = Json::parse(ReadAll(DataDir() + row.level + ".json"));
+        row.runner = row.file.dump().find("\"PlayerWayLineMove\"") != std::string::npos;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Calls `f` with each object the level file writes itself (not the insides of its instances).
+void EachOwnObject(const Json& o, const std::function<void(const Json&)>& f) {
+    f(o);
+    if (o.contains("children"))
+        for (auto& c : o["children"]) EachOwnObject(c, f);
+}
+
+// Every template instance the file names, nested ones (children of instances) included.
+void EachInstance(const Json& o, std::multiset<std::string>& out) {
+    if (o.contains("instance")) out.insert(o["instance"].get<std::string>());
+    if (o.contains("children"))
+        for (auto& c : o["children"]) EachInstance(c, out);
+}
+
+TEST(WholeGameE2E, EveryLevelInOrderFromAFreshSaveEndsAtTheFirstAgainWithTheGoldOfEveryWin) {
+    const std::vector<Row> rows = Rows();
+    ASSERT_GE(rows.size(), 18u);
+    const std::string dir = testing_support::MakeTempDir("troopline-whole-game");
+    const std::string log = dir + "/game.log";
+    const int n = (int)rows.size();
+    auto r = testing_support::RunTroopline({"--headless", "--fresh", "--save-dir", dir + "/save", "--log", log,
+                                            "--autoplay", "--autoplay-levels", std::to_string(n), "--seconds", "6000"},
+                                           testing_support::NoDisplay(), dir);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadAll(log);
+    EXPECT_NE(text.find("Bot: " + std::to_string(n) + " levels settled, quitting"), std::string::npos);
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << text.substr(text.find("[error]"), 400);
+    EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 0u) << "the winning plan loses no level";
+
+    // The levels come in table order, each once, and the last win leads back to the first.
+    size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+        const std::string line = "Load Scene Success " + rows[(size_t)(i % n)].key + "(Clone)";
+        size_t next = text.find(line, at);
+        ASSERT_NE(next, std::string::npos) << "row " << i << ": " << line;
+        at = next + line.size();
+        if (i < n) EXPECT_NE(text.find("RecordGold ==>" + std::to_string(100 * i)), std::string::npos) << "win " << i + 1;
+    }
+    EXPECT_EQ(text.find("RecordGold ==>" + std::to_string(100 * n)), std::string::npos) << "one reward per win";
+
+    // What the next launch finds in the save: the first level again and the gold of every win.
+    app::RegisterAllTypes();
+    WorldOptions o;
+    o.saveFolder = dir + "/save";
+    o.dataRoot = testing_support::SourceDir() + "/data";
+    {
+        World world(o);
+        world.GetSystem<PhysicsSystem>();
+        ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
+        for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);
+        GameManager* gm = GameManager::Instance();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ(gm->curLevel, 0);
+        EXPECT_EQ(gm->gold, 100 * n);
+        EXPECT_EQ(Scripts::TamskGameKit::Manager::SceneManager::Instance().currentSceneRoot->gameObject()->name(),
+                  rows[0].key + "(Clone)");
+        world.DestroyAll();
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
+    // A runner level writes only its frame itself: the scene root, its camera, the way line, the
+    // framing groups and the runner with its steering. Everything seen or fought is a piece.
+    const std::set<std::string> frame = {"OriginScene", "LevelHint", "Camera", "ArmyFollowCamera", "WayLineControl",
+                                         "WayPoint", "TweenPath", "FramingGroup", "FightFraming",
+                                         "PlayerWayLineMove", "PlayerMoveControl"};
+    // What no level writes itself, runner or puzzle: the parts of its pieces and units.
+    const std::set<std::string> pieceParts = {"SelecDoor", "Trap", "ShotTower", "RegularMovingBody", "RoadStrip",
+                                              "LevelUpdater", "Enemy", "HealthObject", "ModelParent", "ModelChild",
+                                              "LevelHUD", "BlockRoller", "ScopeController", "AttackObject"};
+    std::multiset<std::string> used;
+    std::set<std::string> behaviours;
+    int runners = 0, hinted = 0;
+    for (const Row& row : Rows()) {
+        SCOPED_TRACE(row.level);
+        EachOwnObject(row.file, [&](const Json& o) {
+            if (o.contains("instance") || !o.contains("components")) return;
+            for (auto& c : o["components"]) {
+                const std::string type = c["component"].get<std::string>();
+                EXPECT_FALSE(pieceParts.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
+                if (row.runner) EXPECT_TRUE(frame.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
+                if (type == "WayPoint") behaviours.insert(c["nextBehavior"].get<std::string>());
+            }
+        });
+        EachInstance(row.file, used);
+        if (!row.runner) continue;
+        ++runners;
+        const std::string text = row.file.dump();
+        EXPECT_LE(Count(text, "\"arriveState\":\"Attack\""), 1u) << "one battle point at most";
+        EXPECT_EQ(Count(text, "\"arriveState\":\"Stop\""), 1u) << "it ends at the boss";
+        EXPECT_EQ(Count(text, "\"Pieces/Boss\""), 1u);
+        EXPECT_EQ(Count(text, "\"Pieces/Road\""), 1u);
+        if (runners <= 6) {
+            const Json& comps = row.file["components"];
+            for (auto& c : comps)
+                if (c["component"] == "LevelHint" && !c.value("hint", std::string()).empty()) ++hinted;
+        }
+    }
+    EXPECT_GE(runners, 15);
+    EXPECT_EQ(hinted, 6) << "each of the first six runner levels gives its hint";
+    for (const char* b : {"StraightLineMove", "CurveMove", "Jump", "StarightLineAndTurn", "JumpAndTurn", "PathMove"})
+        EXPECT_TRUE(behaviours.count(b)) << "no level moves by " << b;
+    for (const char* p : {"Pieces/Road", "Pieces/DoorPair", "Pieces/Blade", "Pieces/Saw", "Pieces/Spikes", "Pieces/Tower",
+                          "Pieces/EnemySquad", "Pieces/Wall", "Pieces/BossArena", "Pieces/Boss", "Pieces/StrayCluster",
+                          "Pieces/StrayRow", "Pieces/StrayPair", "Pieces/StrayFile", "Pieces/Ground", "Pieces/Tree",
+                          "Units/EnemyMelee1", "Units/EnemyMelee2", "Units/EnemyMelee3", "Units/EnemyRanged1",
+                          "Units/EnemyRanged2", "Units/EnemyRanged3", "Puzzle/Block"})
+        EXPECT_TRUE(used.count(p)) << "no level places " << p;
+}
+
+}  // namespace
