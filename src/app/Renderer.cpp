@@ -370,15 +370,37 @@ void Renderer::Render(engine::World& world, int width, int height) {
     checks_.CheckGlErrors([] { return (unsigned)glGetError(); });
 }
 
+// One camera's pass, in stages: target and clear, collect the meshes it sees, sort them, draw them
+// (opaque, then transparent), then lines, particles and world-space canvases on top.
 void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width, int height) {
+    if (!BeginCamera(cam)) return;
+    const glm::mat4 vp = cam.projectionMatrix().m * cam.worldToCameraMatrix().m;
+    const glm::vec3 camPos = G(cam.transform()->position());
+    const glm::vec3 camFwd = G(cam.transform()->forward());
+    std::vector<MeshItem> opaque, transparent;
+    CollectMeshes(world, cam, camPos, camFwd, opaque, transparent);
+    SortMeshes(opaque, transparent);
+    Lights lights;
+    GatherLights(world, lights);
+    DrawMeshes(opaque, transparent, vp, lights);
+    DrawLines(world, cam, vp, camPos);
+    DrawParticles(world, cam, vp, camPos, camFwd);
+    DrawWorldCanvases(world, cam, vp);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+// Binds the camera's target and viewport and clears as the camera asks; false: nothing to draw into.
+bool Renderer::BeginCamera(engine::Camera& cam) {
     GLuint fbo = 0;
     if (cam.targetTexture) {
         const GpuTarget* t = cache_.Target(cam.targetTexture);
-        if (!t) return;
+        if (!t) return false;
         fbo = t->fbo;
     }
     engine::Rect r = cam.pixelRect();
-    if (r.width < 1 || r.height < 1) return;
+    if (r.width < 1 || r.height < 1) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport((GLint)r.x, (GLint)r.y, (GLsizei)r.width, (GLsizei)r.height);
     glScissor((GLint)r.x, (GLint)r.y, (GLsizei)r.width, (GLsizei)r.height);
@@ -396,26 +418,11 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
     }
     glDisable(GL_SCISSOR_TEST);
 
-    const glm::mat4 proj = cam.projectionMatrix().m;
-    const glm::mat4 view = cam.worldToCameraMatrix().m;
-    const glm::mat4 vp = proj * view;
-    const glm::vec3 camPos = G(cam.transform()->position());
-    const glm::vec3 camFwd = G(cam.transform()->forward());
+    return true;
+}
 
-    Lights lights;
-    GatherLights(world, lights);
-
-    struct Item {
-        const GpuMesh* mesh;
-        glm::mat4 model;
-        Color color;
-        TextureView tex;
-        bool lit;
-        bool overlay;
-        int queue;
-        float depth;  // along the camera's view
-    };
-    std::vector<Item> opaque, transparent;
+void Renderer::CollectMeshes(engine::World& world, engine::Camera& cam, const glm::vec3& camPos, const glm::vec3& camFwd,
+                             std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent) {
     static const engine::Material kDefault;
     for (engine::MeshRenderer* mr : world.FindObjectsOfType<engine::MeshRenderer>()) {
         if (!mr->enabled()) continue;
@@ -441,21 +448,28 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
             const engine::Material& m = (i < mats.size() && mats[i]) ? *mats[i] : kDefault;
             if (i < mats.size() && !mats[i]) continue;  // an empty slot draws nothing
             checks_.CheckMaterial(m, world);
-            Item it{gm,       model,  m.color, MaterialTexture(m), m.shader.find("Unlit") == std::string::npos,
+            MeshItem it{gm,       model,  m.color, MaterialTexture(m), m.shader.find("Unlit") == std::string::npos,
                     i > 0,    m.renderQueue, depth};
             if (it.overlay && it.color.a <= 0.001f) continue;
             (it.overlay || IsTransparent(m) ? transparent : opaque).push_back(it);
         }
     }
-    std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) {
+}
+
+void Renderer::SortMeshes(std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent) {
+    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshItem& a, const MeshItem& b) {
         return a.queue != b.queue ? a.queue < b.queue : a.depth < b.depth;
     });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const Item& a, const Item& b) {
+    std::stable_sort(transparent.begin(), transparent.end(), [](const MeshItem& a, const MeshItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.depth != b.depth) return a.depth > b.depth;
         return !a.overlay && b.overlay;  // the overlay after its base
     });
 
+}
+
+void Renderer::DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector<MeshItem>& transparent, const glm::mat4& vp,
+                          const Lights& lights) {
     glUseProgram(litProgram_);
     glUniform3fv(litU_.ambient, 1, glm::value_ptr(lights.ambient));
     glUniform1i(litU_.lightCount, lights.count);
@@ -470,7 +484,7 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    auto draw = [&](const Item& it) {
+    auto draw = [&](const MeshItem& it) {
         glUniformMatrix4fv(litU_.mvp, 1, GL_FALSE, glm::value_ptr(vp * it.model));
         glUniformMatrix4fv(litU_.model, 1, GL_FALSE, glm::value_ptr(it.model));
         glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
@@ -486,12 +500,12 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
     };
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const Item& it : opaque) draw(it);
+    for (const MeshItem& it : opaque) draw(it);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const Item& it : transparent) {
+    for (const MeshItem& it : transparent) {
         if (it.overlay) {
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(-1.0f, -1.0f);
@@ -501,7 +515,10 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
     }
     glBindVertexArray(0);
 
-    // Lines: camera-facing strips.
+}
+
+// Line renderers as camera-facing strips.
+void Renderer::DrawLines(engine::World& world, engine::Camera& cam, const glm::mat4& vp, const glm::vec3& camPos) {
     std::vector<UnlitVertex> tris;
     auto push = [&](glm::vec3 p, Color c, float u, float v) { tris.push_back({p.x, p.y, p.z, c.r, c.g, c.b, c.a, u, v}); };
     for (engine::LineRenderer* lr : world.FindObjectsOfType<engine::LineRenderer>()) {
@@ -532,8 +549,13 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
     }
     DrawUnlit(tris, vp, 0, kNoTex);
 
-    // Particles: soft dots facing the camera, far ones first.
-    tris.clear();
+}
+
+// Particles as soft dots facing the camera, far ones first.
+void Renderer::DrawParticles(engine::World& world, engine::Camera& cam, const glm::mat4& vp, const glm::vec3& camPos,
+                             const glm::vec3& camFwd) {
+    std::vector<UnlitVertex> tris;
+    auto push = [&](glm::vec3 p, Color c, float u, float v) { tris.push_back({p.x, p.y, p.z, c.r, c.g, c.b, c.a, u, v}); };
     const glm::vec3 right = G(cam.transform()->right()), up = G(cam.transform()->up());
     struct P {
         const engine::Particle* p;
@@ -565,11 +587,6 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
     }
     DrawUnlit(tris, vp, dotTex_, kRgba);
 
-    DrawWorldCanvases(world, cam, vp);
-
-    glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
 }
 
 engine::Color Renderer::ButtonTint(const engine::Graphic& g) const {

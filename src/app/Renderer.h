@@ -62,8 +62,29 @@ private:
         float range[4];
     };
 
+    // A mesh a camera draws with one material slot.
+    struct MeshItem {
+        const GpuMesh* mesh;
+        glm::mat4 model;
+        engine::Color color;
+        TextureView tex;
+        bool lit;
+        bool overlay;
+        int queue;
+        float depth;  // along the camera's view
+    };
+
     bool BuildPrograms(bool gles, std::string& error);
     void RenderCamera(engine::World& world, engine::Camera& cam, int width, int height);
+    bool BeginCamera(engine::Camera& cam);
+    void CollectMeshes(engine::World& world, engine::Camera& cam, const glm::vec3& camPos, const glm::vec3& camFwd,
+                       std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent);
+    void SortMeshes(std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent);
+    void DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector<MeshItem>& transparent, const glm::mat4& vp,
+                    const Lights& lights);
+    void DrawLines(engine::World& world, engine::Camera& cam, const glm::mat4& vp, const glm::vec3& camPos);
+    void DrawParticles(engine::World& world, engine::Camera& cam, const glm::mat4& vp, const glm::vec3& camPos,
+                       const glm::vec3& camFwd);
     void DrawWorldCanvases(engine::World& world, engine::Camera& cam, const glm::mat4& vp);
     void DrawScreenUi(engine::World& world, int width, int height);
     void DrawGraphic(engine::Graphic& g, const Basis& b, const glm::mat4& mvp);
