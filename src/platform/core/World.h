@@ -115,17 +115,25 @@ public:
     std::string LayerToName(int layer) const;
     void SetLayerName(int layer, const std::string& name);
 
-    // ---- scheduler (used by Component) ----
+    // Routines alive now (stopped ones are gone by the end of the routine phase).
+    size_t runningRoutines() const;
+
+private:
+    friend class Component;
+    friend class GameObject;
+    friend class Transform;
+    friend struct Delay;
+    friend void DontDestroyOnLoad(GameObject* root);
+
+    // ---- engine internals: the scheduler and object bookkeeping behind Component and GameObject ----
     Coroutine StartRoutine(Component* owner, Routine&& r);
     void StopRoutine(Component* owner, Coroutine c);
     void StopRoutines(Component* owner);
-    size_t runningRoutines() const;
     void AddInvoke(Component* owner, const std::string& method, float delay, float rate);
     void CancelInvokes(Component* owner, const std::string* method);
     bool HasInvoke(const Component* owner, const std::string* method) const;
     void AddAsyncDelay(double seconds, std::coroutine_handle<> h);
 
-    // ---- used by GameObject/Component ----
     GameObject* NewGameObject(const std::string& name, Transform* parent, bool constructing);
     void OnComponentAttached(Component* c);
     void SetComponentEnabled(Component* c, bool on);
@@ -133,7 +141,6 @@ public:
     void Reparent(Transform* t, Transform* parent);
     void MarkPersistent(GameObject* root);
 
-private:
     struct RoutineEntry {
         uint64_t id;
         Ref<Component> owner;

@@ -128,14 +128,13 @@ public:
 
     static void Reflect(Type<Collider>& t);
 
-    // Used by the physics system: a Bullet shape in world scale, centred on the collider's pivot.
-    virtual btCollisionShape* MakeShape(const Vector3& lossyScale) const = 0;
-
 protected:
     void ShapeChanged();
 
 private:
     friend class PhysicsSystem;
+    // For the physics system: a Bullet shape in world scale, centred on the collider's pivot.
+    virtual btCollisionShape* MakeShape(const Vector3& lossyScale) const = 0;
     bool isTrigger_ = false;
     Vector3 center_;
     void* rec_ = nullptr;
@@ -145,10 +144,10 @@ class BoxCollider : public Collider {
 public:
     const Vector3& size() const { return size_; }
     void set_size(const Vector3& s);
-    btCollisionShape* MakeShape(const Vector3& lossyScale) const override;
     static void Reflect(Type<BoxCollider>& t);
 
 private:
+    btCollisionShape* MakeShape(const Vector3& lossyScale) const override;
     Vector3 size_{1, 1, 1};
 };
 
@@ -156,10 +155,10 @@ class SphereCollider : public Collider {
 public:
     float radius() const { return radius_; }
     void set_radius(float r);
-    btCollisionShape* MakeShape(const Vector3& lossyScale) const override;
     static void Reflect(Type<SphereCollider>& t);
 
 private:
+    btCollisionShape* MakeShape(const Vector3& lossyScale) const override;
     float radius_ = 0.5f;
 };
 
@@ -171,10 +170,10 @@ public:
     void set_height(float h);
     int direction() const { return direction_; }  // 0 = X, 1 = Y, 2 = Z
     void set_direction(int d);
-    btCollisionShape* MakeShape(const Vector3& lossyScale) const override;
     static void Reflect(Type<CapsuleCollider>& t);
 
 private:
+    btCollisionShape* MakeShape(const Vector3& lossyScale) const override;
     float radius_ = 0.5f;
     float height_ = 2.0f;
     int direction_ = 1;
@@ -229,14 +228,20 @@ public:
     // Queries (see Physics).
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, int layerMask);
     std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance, int layerMask);
-    std::vector<Collider*> Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& rot, int layerMask);
     void SyncTransforms();
 
     // Number of pairs in contact after the last step (collisions and triggers).
     size_t contactCount() const;
     size_t bodyCount() const;
 
-    // Used by the components.
+    struct Impl;
+
+private:
+    friend class Rigidbody;
+    friend class Collider;
+    friend struct Physics;
+    // Bookkeeping for the components and the Physics statics.
+    std::vector<Collider*> Overlap(btCollisionShape& shape, const Vector3& center, const Quaternion& rot, int layerMask);
     void AddCollider(Collider* c);
     void RemoveCollider(Collider* c);
     void AddBody(Rigidbody* rb);
@@ -246,9 +251,6 @@ public:
     btRigidBody* BodyOf(const Rigidbody* rb) const;
     Bounds BoundsOf(const Collider* c) const;
 
-    struct Impl;
-
-private:
     World& world_;
     LayerSettings layers_;
     std::unique_ptr<Impl> impl_;
