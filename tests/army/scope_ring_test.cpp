@@ -205,3 +205,51 @@ TEST_F(FightFramingTest, CameraFramesArmyAndEnemiesOnlyWhileTheyFight) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace engine;
+
+class ShippedRingsTest : public testing_support::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        RegisterGameTypes();
+    }
+};
+
+// Every runner level rings its army and its squad (where it has one), and its camera has a fight
+// group of its own.
+TEST_F(ShippedRingsTest, RunnerLevelsRingTheArmyAndTheSquadAndFrameFights) {
+    for (int n = 1; n <= 15; ++n) {
+        const std::string path = "Levels/Level" + std::to_string(n);
+        GameObject* level = Instantiate(Resources::Load<Template>(path));
+        ASSERT_TRUE(level) << path << ": " << Resources::lastError();
+        int army = 0, enemy = 0;
+        for (ScopeController* s : level->GetComponentsInChildren<ScopeController>()) {
+            if (s->scopeType == ScopeType::PlayerGroup) {
+                ++army;
+                EXPECT_TRUE(s->targetGroup) << path;
+                EXPECT_EQ(s->targetGroup.get(), ModelParent::Instance->targetGroup.get()) << path;
+            } else if (s->scopeType == ScopeType::EnemyGroup) {
+                ++enemy;
+                ASSERT_TRUE(s->enemyParentTranform) << path;
+                EXPECT_FALSE(s->enemyParentTranform->gameObject()->GetComponentsInChildren<Enemy>().empty()) << path;
+            }
+        }
+        EXPECT_EQ(army, 1) << path;
+        // A ring for the squad where the level has one.
+        Transform* squadRoot = level->transform()->Find("Enemies");
+        const bool squad = squadRoot && !squadRoot->gameObject()->GetComponentsInChildren<Enemy>().empty();
+        EXPECT_EQ(enemy, squad ? 1 : 0) << path;
+        auto* cam = level->GetComponentInChildren<ArmyFollowCamera>();
+        ASSERT_TRUE(cam) << path;
+        ASSERT_TRUE(cam->fightGroup) << path;
+        EXPECT_NE(cam->fightGroup.get(), cam->targetGroup.get()) << path;
+        EXPECT_TRUE(cam->fightGroup->GetComponent<FightFraming>()) << path;
+        DestroyImmediate(level);
+        StepFrames(1);
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "effects/DrawArea.h"
 #include "effects/EffectsFixture.h"
 #include "effects/UIModelFactory.h"
+#include "ui/DrawPen.h"
 #include "platform/data/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
@@ -227,6 +228,44 @@ TEST_F(ModelImageTest, WithoutTemplatesNothingIsMadeAndTheLogSaysWhy) {
     s.config = std::make_shared<Assets::Scripts::Tamsk::UI::Data::UISignSystemConfig>();
     EXPECT_EQ(s.CreateNewInUI(UiParent()), nullptr);
     EXPECT_TRUE(LoggedAt(LogType::Warning, "no newSign template"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+using Scripts::TamskGameKit::UI::Utils::DrawPen;
+
+class DrawPenTest : public testing_support::EffectsTest {};
+
+// The puzzle panel's pen: the draw area is on only while the pen is, and a new showing of the panel
+// starts with the pen off and a clean sketch.
+TEST_F(DrawPenTest, PenSwitchesTheAreaAndANewShowingStartsClean) {
+    Prefab panelT = Resources::Load<Template>("UI/ClickedCheckPanel");
+    ASSERT_TRUE(panelT) << Resources::lastError();
+    GameObject* panel = Instantiate(panelT);
+    ASSERT_TRUE(panel);
+    auto* pen = panel->GetComponentInChildren<DrawPen>();
+    ASSERT_TRUE(pen && pen->area && pen->sketch && pen->label);
+    auto* area = pen->area->GetComponent<DrawArea>();
+    ASSERT_TRUE(area);
+    EXPECT_FALSE(pen->isOn());
+    pen->Toggle();
+    EXPECT_TRUE(pen->isOn());
+    EXPECT_EQ(pen->label->text, "ROLL");
+    StepFrames(1);
+    EXPECT_EQ(area->liner.get(), pen->sketch.get());  // the sketch named in the data
+    pen->sketch->SetPositions({{0, 0, 0}, {1, 0, 1}});
+    pen->Toggle();
+    EXPECT_FALSE(pen->isOn());
+    EXPECT_EQ(pen->label->text, "PEN");
+    EXPECT_EQ(pen->sketch->positionCount(), 2);  // kept while the same puzzle goes on
+    pen->Toggle();
+    panel->SetActive(false);
+    panel->SetActive(true);
+    EXPECT_FALSE(pen->isOn());
+    EXPECT_EQ(pen->sketch->positionCount(), 0);
 }
 
 }  // namespace
