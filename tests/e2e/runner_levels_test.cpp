@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "TestWorld.h"
+#include "platform/data/SettingsStore.h"
 #include "app/RunExe.h"
 #include "nlohmann/json.hpp"
 
@@ -76,7 +77,9 @@ TEST_P(RunnerLevelsE2E, EachLevelIsSettledByItsFights) {
             EXPECT_EQ(Count(text, "---------------开始混战"), Count(design, "\"arriveState\": \"Attack\"")) << "its battle point";
             EXPECT_EQ(Count(text, "-----------------攻击城墙-----------------"), Count(design, "\"arriveState\": \"Wall\""));
             EXPECT_EQ(Count(text, "-----------------攻击Boss-----------------"), 1u);
-            EXPECT_EQ(Count(text, "RecordGold ==>0"), 1u) << "won once and paid";
+            // The gold line is a diagnostic (off without --debug in a release build): read the store.
+            EXPECT_EQ(engine::SettingsStore(dir + "/save" + std::to_string(level)).GetInt("CurrentGold", -1), 100)
+                << "won once and paid";
             EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 0u);
         } else {
             // The army may be lost at the doors, the battle point, the wall or the boss.

@@ -78,7 +78,8 @@ TEST(WholeGameE2E, EveryLevelInOrderFromAFreshSaveEndsAtTheFirstAgainWithTheGold
     const std::string dir = testing_support::MakeTempDir("troopline-whole-game");
     const std::string log = dir + "/game.log";
     const int n = (int)rows.size();
-    auto r = testing_support::RunTroopline({"--headless", "--fresh", "--save-dir", dir + "/save", "--log", log,
+    // --debug: the scene and gold lines read below are diagnostics, written in every build type only with it.
+    auto r = testing_support::RunTroopline({"--headless", "--debug", "--fresh", "--save-dir", dir + "/save", "--log", log,
                                             "--autoplay", "--autoplay-levels", std::to_string(n), "--seconds", "6000"},
                                            testing_support::NoDisplay(), dir);
     ASSERT_EQ(r.exitCode, 0) << r.err;
