@@ -19,12 +19,17 @@ void FightFraming::Awake() {
     if (!group) group = GetComponent<FramingGroup>();
 }
 
-bool FightFraming::FightOn() {
+bool FightFraming::FightOn() const {
     ModelParent* army = ModelParent::Instance.get();
     if (!army || army->isEnd) return false;
+    const Vector3 at = army->transform()->position();
     for (const auto* list : {&army->meleeEnemyList, &army->rangedEnemyList})
-        for (const auto& r : *list)
-            if (Alive(r.get())) return true;
+        for (const auto& r : *list) {
+            GameObject* e = r.get();
+            if (!Alive(e)) continue;
+            Vector3 d = e->transform()->position() - at;
+            if (d.x * d.x + d.z * d.z <= fightDistance * fightDistance) return true;
+        }
     return false;
 }
 
@@ -45,5 +50,6 @@ void FightFraming::Reflect(Type<FightFraming>& t) {
     t.base<Component>()
         .field("group", &FightFraming::group)
         .field("enemyWeight", &FightFraming::enemyWeight)
-        .field("enemyRadius", &FightFraming::enemyRadius);
+        .field("enemyRadius", &FightFraming::enemyRadius)
+        .field("fightDistance", &FightFraming::fightDistance);
 }

@@ -10,11 +10,14 @@ public:
     engine::Ref<engine::FramingGroup> group;  // on this object when not set
     float enemyWeight = 1.0f;
     float enemyRadius = 1.5f;
+    // Enemies count once they stand this close to the army (level data lists a fight's enemies
+    // from the start; framing them from afar would shrink the army to a dot for the whole run).
+    float fightDistance = 16.0f;
 
     void Awake() override;
     void Update() override;
-    // Whether the army has a live enemy to fight now.
-    static bool FightOn();
+    // Whether the army has a live enemy within `fightDistance` now.
+    bool FightOn() const;
 
     static void Reflect(engine::Type<FightFraming>& t);
 };

@@ -40,7 +40,13 @@ void LevelNewsBadge::Start() {
 
 void LevelNewsBadge::OnEnable() { Refresh(); }
 
+void LevelNewsBadge::Update() {
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->curLevel != shownFor_) Refresh();
+}
+
 void LevelNewsBadge::Refresh() {
+    if (GameManager* gm = GameManager::Instance()) shownFor_ = gm->curLevel;
     const bool isNew = CurrentLevelIsNew();
     if (isNew && !badge) badge = UISignSystem::Instance().CreateNewInUI(transform());
     if (GameObject* b = badge.get()) b->SetActive(isNew);

@@ -31,6 +31,9 @@ public:
 
     void Start() override;
     void OnEnable() override;
+    // The start panel is hidden and shown again through its canvas group, so a level change is
+    // noticed here rather than on enable.
+    void Update() override;
     void OnPressed();
     // Whether the current level has never been started.
     static bool CurrentLevelIsNew();
@@ -40,6 +43,7 @@ public:
 private:
     void Refresh();
     bool listening_ = false;
+    int shownFor_ = -2;  // the level the badge was last decided for
 };
 
 }  // namespace Scripts::TamskGameKit::UI::Utils

@@ -189,9 +189,15 @@ TEST_F(FightFramingTest, CameraFramesArmyAndEnemiesOnlyWhileTheyFight) {
     EXPECT_TRUE(group->IsEmpty());
     EXPECT_EQ(follow->FollowedGroup(), framing);
 
+    // Listed from the level's start, far down the road: not a fight yet.
     GameObject* foe = GameObject::Create("Foe", level->transform());
-    foe->transform()->set_position({0, 0, 12});
+    foe->transform()->set_position({0, 0, 60});
     army->meleeEnemyList.emplace_back(foe);
+    StepFrames(2);
+    EXPECT_TRUE(group->IsEmpty());
+    EXPECT_EQ(follow->FollowedGroup(), framing);
+
+    foe->transform()->set_position({0, 0, 12});
     StepFrames(2);
     EXPECT_EQ(group->members.size(), 3u);
     EXPECT_GE(group->FindMember(foe->transform()), 0);
