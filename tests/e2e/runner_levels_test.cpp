@@ -84,7 +84,9 @@ TEST_P(RunnerLevelsE2E, EachLevelIsSettledByItsFights) {
         } else {
             // The army may be lost at the doors, the battle point, the wall or the boss.
             EXPECT_EQ(Count(text, "-----------------------游戏结束-----------------------"), 1u) << "the army is gone";
-            EXPECT_EQ(text.find("RecordGold"), std::string::npos) << "a lost level pays nothing";
+            // Read from the store too: the gold line is not written in a release build without --debug.
+            EXPECT_EQ(engine::SettingsStore(dir + "/save" + std::to_string(level)).GetInt("CurrentGold", 0), 0)
+                << "a lost level pays nothing";
         }
     }
 }
