@@ -170,4 +170,38 @@ TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
         EXPECT_TRUE(used.count(p)) << "no level places " << p;
 }
 
+// The rise of the challenge, as the simulator measures it: the random plan (a seeded player who
+// picks doors by coin toss and wanders across the road) wins most of the first three runner levels
+// and few of the last three.
+TEST(WholeGameE2E, TheRandomPlanWinsTheFirstRunnerLevelsAndLosesTheLast) {
+    std::vector<int> runners;
+    int row = 0;
+    for (const Row& r : Rows()) {
+        ++row;
+        if (r.runner) runners.push_back(row);
+    }
+    ASSERT_GE(runners.size(), 6u);
+    const std::string dir = testing_support::MakeTempDir("troopline-ramp");
+    auto winRate = [&](int level) {
+        const std::string out = dir + "/L" + std::to_string(level);
+        auto r = testing_support::RunTroopline({"simulate", "--levels", std::to_string(level), "--plan", "random", "--runs",
+                                                "20", "--seed", "1", "--jobs", "6", "--out", out},
+                                               testing_support::NoDisplay(), dir);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::istringstream csv(ReadAll(out + "/simulation.csv"));
+        std::string line;
+        std::getline(csv, line);  // header
+        int runs = 0, wins = 0;
+        while (std::getline(csv, line)) {
+            ++runs;
+            wins += line.find(",win,") != std::string::npos;
+        }
+        EXPECT_EQ(runs, 20) << "level " << level;
+        return runs ? (double)wins / runs : 0.0;
+    };
+    for (size_t i = 0; i < 3; ++i) EXPECT_GE(winRate(runners[i]), 0.8) << "runner level " << i + 1;
+    for (size_t i = runners.size() - 3; i < runners.size(); ++i) EXPECT_LE(winRate(runners[i]), 0.4) << "runner level " << i + 1;
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
