@@ -15,7 +15,10 @@
 #include "app/StartScene.h"
 #include "flow/GameManager.h"
 #include "nlohmann/json.hpp"
+#include "platform/data/Settings.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Graphic.h"
+#include "ui/LevelPanels.h"
 
 using namespace engine;
 using Json = nlohmann::json;
@@ -202,6 +205,38 @@ TEST(WholeGameE2E, TheRandomPlanWinsTheFirstRunnerLevelsAndLosesTheLast) {
     for (size_t i = 0; i < 3; ++i) EXPECT_GE(winRate(runners[i]), 0.8) << "runner level " << i + 1;
     for (size_t i = runners.size() - 3; i < runners.size(); ++i) EXPECT_LE(winRate(runners[i]), 0.4) << "runner level " << i + 1;
     std::filesystem::remove_all(dir);
+}
+
+// The game panel names the level under way and gives its hint once the player taps to start.
+class GamePanelInfoE2E : public testing_support::TestWorld {
+protected:
+    void SetUp() override {
+        TestWorld::SetUp();
+        app::RegisterAllTypes();
+    }
+};
+
+TEST_F(GamePanelInfoE2E, TheTapShowsTheLevelNumberAndItsHint) {
+    const std::vector<Row> rows = Rows();
+    const int row = 4;
+    ASSERT_TRUE(rows[(size_t)row].runner);
+    std::string hint;
+    for (auto& c : rows[(size_t)row].file["components"])
+        if (c["component"] == "LevelHint") hint = c["hint"].get<std::string>();
+    ASSERT_FALSE(hint.empty());
+    world->GetSystem<PhysicsSystem>();
+    Settings::SetInt("CurrentLevel", row);
+    ASSERT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
+    StepFrames(3);
+    using namespace Scripts::TamskGameKit::UI::Panel;
+    ASSERT_NE(MainMenuPanel::Instance(), nullptr);
+    MainMenuPanel::Instance()->OnTapToStartPressed();
+    StepFrames(2);
+    LevelInfo* info = FindObjectOfType<LevelInfo>();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->levelText && info->hintText);
+    EXPECT_EQ(info->levelText->text, "Level " + std::to_string(row + 1));
+    EXPECT_EQ(info->hintText->text, hint);
 }
 
 }  // namespace
