@@ -9,7 +9,7 @@
 #include "platform/core/Routine.h"
 #include "platform/data/Template.h"
 #include "platform/framing/FramingGroup.h"
-#include "platform/framing/TargetGroup.h"  // the former name, still used by callers
+#include "platform/framing/FramingGroup.h"
 #include "ui/LevelHUD.h"
 #include "ui/SingletonMono.h"
 

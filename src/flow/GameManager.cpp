@@ -7,7 +7,7 @@
 #include "flow/SaveKey.h"
 #include "kit/LoggerSTD/MyLogger.h"
 #include "platform/core/Debug.h"
-#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Settings.h"
 #include "platform/data/Resources.h"
 #include "platform/tween/Tween.h"
 #include "ui/LevelPanels.h"
@@ -84,17 +84,17 @@ void GameManager::EnterLevel(GameObject* level, int index) {
 void GameManager::LoadLevel(int index) { EnterLevel(MakeLevel(index), index); }
 
 void GameManager::GameManagerInitData() {
-    isFirstGame = !PlayerPrefs::HasKey(SaveKey::IsFirstLoad);
+    isFirstGame = !Settings::HasKey(SaveKey::IsFirstLoad);
     // Mark the first launch, so the gold stored from now on is restored at the next one; the
     // start gold is stored with the mark, or a first session that never updates gold would
     // come back with none.
     if (isFirstGame) {
-        PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
-        PlayerPrefs::SetInt(SaveKey::CurrentGold, gold);
+        Settings::SetInt(SaveKey::IsFirstLoad, 1);
+        Settings::SetInt(SaveKey::CurrentGold, gold);
     }
     panelMgr = &Manager::PanelManager::Instance();
     sceneMgr = &Manager::SceneManager::Instance();
-    curLevel = PlayerPrefs::HasKey(SaveKey::CurrentLevel) ? PlayerPrefs::GetInt(SaveKey::CurrentLevel) : 0;
+    curLevel = Settings::HasKey(SaveKey::CurrentLevel) ? Settings::GetInt(SaveKey::CurrentLevel) : 0;
     curLevel = ValidLevel(curLevel);
 
     // The level's objects exist before any panel.
@@ -105,7 +105,7 @@ void GameManager::GameManagerInitData() {
     EnterLevel(level, curLevel);
 
     if (!isFirstGame) {
-        gold = PlayerPrefs::HasKey(SaveKey::CurrentGold) ? PlayerPrefs::GetInt(SaveKey::CurrentGold) : 0;
+        gold = Settings::HasKey(SaveKey::CurrentGold) ? Settings::GetInt(SaveKey::CurrentGold) : 0;
         GameMangerGoldUpdate(0);
     }
 }
@@ -143,7 +143,7 @@ void GameManager::GameMangerGoldUpdate(int value) {
     gold = (int)std::clamp<long long>(sum, INT_MIN, INT_MAX);
     for (auto& counter : goldText)
         if (auto* c = counter.get()) c->UpdateGoldText(gold);
-    PlayerPrefs::SetInt(SaveKey::CurrentGold, gold);
+    Settings::SetInt(SaveKey::CurrentGold, gold);
 }
 
 void GameManager::LevelVictory() {
@@ -166,7 +166,7 @@ void GameManager::NextLevel() {
     isAccount = false;
     const int rows = sceneSheet ? (int)sceneSheet->Table.size() : 0;
     curLevel = curLevel < rows - 1 ? curLevel + 1 : 0;
-    PlayerPrefs::SetInt(SaveKey::CurrentLevel, curLevel);
+    Settings::SetInt(SaveKey::CurrentLevel, curLevel);
     LoadLevel(curLevel);
     ReturnToStart();
 }
@@ -205,7 +205,7 @@ void GameManager::ReportSceneFail() {
         if (auto* s = dynamic_cast<Scene::OriginScene*>(sceneMgr->currentSceneRoot.get())) s->SceneFail();
 }
 
-void GameManager::ClearAllPrefs() { PlayerPrefs::DeleteAll(); }
+void GameManager::ClearAllPrefs() { Settings::DeleteAll(); }
 
 void GameManager::Reflect(Type<GameManager>& t) {
     t.base<Component>()

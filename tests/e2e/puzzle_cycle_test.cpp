@@ -14,7 +14,7 @@
 #include "app/StartScene.h"
 #include "flow/GameManager.h"
 #include "flow/SaveKey.h"
-#include "platform/data/PlayerPrefs.h"
+#include "platform/data/Settings.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Template.h"
 #include "platform/physics/Physics.h"
@@ -119,8 +119,8 @@ TEST_F(PuzzleCycleE2E, PuzzlesInARowThenTheRunnerLevelAfterShowsItsGamePanel) {
         o.dataRoot = testing_support::SourceDir() + "/data";
         World world(o);
         world.GetSystem<PhysicsSystem>();
-        PlayerPrefs::SetInt(SaveKey::IsFirstLoad, 1);
-        PlayerPrefs::SetInt(SaveKey::CurrentLevel, from);
+        Settings::SetInt(SaveKey::IsFirstLoad, 1);
+        Settings::SetInt(SaveKey::CurrentLevel, from);
         ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
         app::GameBotPlan plan;
         plan.outcomes = "w";
