@@ -44,13 +44,17 @@ void ShotTower::AddTrackEnemy(HealthObject* obj) {
 void ShotTower::RemoveTrackEnemy(HealthObject* obj) {
     obj->OnDead.Remove<&ShotTower::ReportEnemyDead>(this);
     Transform* t = obj->transform();
-    enemyGrp.erase(std::remove(enemyGrp.begin(), enemyGrp.end(), t), enemyGrp.end());
+    // Compared through get(): clang finds Ref == T* ambiguous under C++20's rewritten comparisons.
+    enemyGrp.erase(std::remove_if(enemyGrp.begin(), enemyGrp.end(), [t](const Ref<Transform>& e) { return e.get() == t; }),
+                   enemyGrp.end());
     if (curEnemy.get() == t) curEnemy = enemyGrp.empty() ? Ref<Transform>() : enemyGrp.front();
 }
 
 void ShotTower::ReportEnemyDead(HealthObject* obj) {
     Transform* t = obj->transform();
-    enemyGrp.erase(std::remove(enemyGrp.begin(), enemyGrp.end(), t), enemyGrp.end());
+    // Compared through get(): clang finds Ref == T* ambiguous under C++20's rewritten comparisons.
+    enemyGrp.erase(std::remove_if(enemyGrp.begin(), enemyGrp.end(), [t](const Ref<Transform>& e) { return e.get() == t; }),
+                   enemyGrp.end());
     curEnemy = enemyGrp.empty() ? Ref<Transform>() : enemyGrp.front();
 }
 
