@@ -14,7 +14,7 @@
 
 namespace path_test {
 
-struct PointSpec {
+struct PointDef {
     engine::Vector3 position;
     float yaw = 0;  // degrees about world up; 0 faces +z
     ArriveState arrive = ArriveState::Motion;
@@ -30,16 +30,16 @@ protected:
         RegisterPathTypes(engine::TypeRegistry::Get());
     }
 
-    WayLineControl* MakeLine(const std::vector<PointSpec>& specs) {
+    WayLineControl* MakeLine(const std::vector<PointDef>& defs) {
         auto* go = engine::GameObject::Create("WayLine");
         auto* line = go->AddComponent<WayLineControl>();
-        for (size_t i = 0; i < specs.size(); ++i) {
+        for (size_t i = 0; i < defs.size(); ++i) {
             auto* p = engine::GameObject::Create("Point" + std::to_string(i), go->transform());
-            p->transform()->set_position(specs[i].position);
-            p->transform()->set_eulerAngles({0, specs[i].yaw, 0});
+            p->transform()->set_position(defs[i].position);
+            p->transform()->set_eulerAngles({0, defs[i].yaw, 0});
             auto* wp = p->AddComponent<WayPoint>();
-            wp->arriveState = specs[i].arrive;
-            wp->nextBehavior = specs[i].next;
+            wp->arriveState = defs[i].arrive;
+            wp->nextBehavior = defs[i].next;
             line->wayPointList.push_back(wp);
         }
         return line;
