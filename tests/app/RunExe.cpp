@@ -9,14 +9,19 @@
 #include <sstream>
 
 namespace testing_support {
-namespace {
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
-}  // namespace
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
 
 ProcessResult RunTroopline(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workDir) {
     const std::string outPath = workDir + "/stdout.txt", errPath = workDir + "/stderr.txt";

@@ -20,6 +20,11 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 // `workDir` receives the captured output files.
 ProcessResult RunTroopline(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workDir);
 
+// The whole file, or "" when it cannot be read.
+std::string ReadAll(const std::string& path);
+// How many times `what` stands in `text`, not overlapping.
+size_t Count(const std::string& text, const std::string& what);
+
 // Keeps the child away from any display: no X, no Wayland, an SDL video driver that does not exist.
 EnvChanges NoDisplay();
 

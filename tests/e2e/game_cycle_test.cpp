@@ -20,12 +20,7 @@ using namespace Scripts::TamskGameKit;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadAll;
 
 class GameCycleE2E : public ::testing::Test {
 protected:

@@ -29,18 +29,9 @@ using namespace Scripts::TamskGameKit;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing_support::ReadAll;
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
+using testing_support::Count;
 
 // Rows of the shipped level table (0-based) whose level is a puzzle level.
 std::vector<int> PuzzleRows(int& rows) {
