@@ -93,17 +93,6 @@ std::vector<Vector3> PathMovePoints(const WayPoint& from) {
 }
 
 namespace {
-// The same curve the path tween draws: Catmull-Rom with mirrored end points.
-Vector3 CatmullRom(const std::vector<Vector3>& w, size_t i, float t) {
-    const Vector3& p1 = w[i];
-    const Vector3& p2 = w[i + 1];
-    Vector3 p0 = i > 0 ? w[i - 1] : p1 * 2.0f - p2;
-    Vector3 p3 = i + 2 < w.size() ? w[i + 2] : p2 * 2.0f - p1;
-    float t2 = t * t, t3 = t2 * t;
-    return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 +
-            (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) *
-           0.5f;
-}
 
 std::vector<Vector3> RunPoints(Vector3 start, const TweenPath& path) {
     std::vector<Vector3> w = path.wps;
@@ -113,24 +102,7 @@ std::vector<Vector3> RunPoints(Vector3 start, const TweenPath& path) {
 }  // namespace
 
 std::vector<float> PathSegmentLengths(Vector3 start, const TweenPath& path) {
-    std::vector<Vector3> w = RunPoints(start, path);
-    std::vector<float> out;
-    const int res = std::max(1, path.resolution);
-    for (size_t i = 0; i + 1 < w.size(); ++i) {
-        if (path.pathType == PathType::Linear) {
-            out.push_back(Vector3::Distance(w[i], w[i + 1]));
-            continue;
-        }
-        float len = 0;
-        Vector3 prev = w[i];
-        for (int k = 1; k <= res; ++k) {
-            Vector3 p = k == res ? w[i + 1] : CatmullRom(w, i, (float)k / res);
-            len += Vector3::Distance(prev, p);
-            prev = p;
-        }
-        out.push_back(len);
-    }
-    return out;
+    return SegmentLengthsThrough(RunPoints(start, path), path.pathType, path.resolution);
 }
 
 std::vector<Vector3> SamplePath(Vector3 start, const TweenPath& path, int perSegment) {
@@ -141,6 +113,6 @@ std::vector<Vector3> SamplePath(Vector3 start, const TweenPath& path, int perSeg
         for (int k = 1; k <= perSegment; ++k)
             out.push_back(k == perSegment || path.pathType == PathType::Linear
                               ? Vector3::LerpUnclamped(w[i], w[i + 1], (float)k / perSegment)
-                              : CatmullRom(w, i, (float)k / perSegment));
+                              : CatmullRomOnSegment(w, i, (float)k / perSegment));
     return out;
 }

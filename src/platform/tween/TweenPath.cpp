@@ -15,18 +15,18 @@ Vector3 CatmullRomOnSegment(const std::vector<Vector3>& w, size_t i, float t) {
     return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) * 0.5f;
 }
 
-std::vector<float> TweenPath::SegmentLengths() const {
+std::vector<float> SegmentLengthsThrough(const std::vector<Vector3>& points, PathType type, int resolution) {
     std::vector<float> out;
-    for (size_t i = 0; i + 1 < wps.size(); ++i) {
-        if (pathType == PathType::Linear) {
-            out.push_back(Vector3::Distance(wps[i], wps[i + 1]));
+    const int res = resolution < 1 ? 1 : resolution;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        if (type == PathType::Linear) {
+            out.push_back(Vector3::Distance(points[i], points[i + 1]));
             continue;
         }
-        const int res = resolution < 1 ? 1 : resolution;
         float len = 0;
-        Vector3 prev = wps[i];
+        Vector3 prev = points[i];
         for (int k = 1; k <= res; ++k) {
-            Vector3 p = k == res ? wps[i + 1] : CatmullRomOnSegment(wps, i, (float)k / res);
+            Vector3 p = k == res ? points[i + 1] : CatmullRomOnSegment(points, i, (float)k / res);
             len += Vector3::Distance(prev, p);
             prev = p;
         }
@@ -34,6 +34,8 @@ std::vector<float> TweenPath::SegmentLengths() const {
     }
     return out;
 }
+
+std::vector<float> TweenPath::SegmentLengths() const { return SegmentLengthsThrough(wps, pathType, resolution); }
 
 float TweenPath::PathLength() const {
     float s = 0;

@@ -28,6 +28,10 @@ public:
 // (0..1); path tweens and TweenPath measure and follow this one curve.
 Vector3 CatmullRomOnSegment(const std::vector<Vector3>& points, size_t segment, float t);
 
+// Lengths of the segments between consecutive `points` along the path of that type, each measured
+// over `resolution` samples.
+std::vector<float> SegmentLengthsThrough(const std::vector<Vector3>& points, PathType type, int resolution);
+
 // Registers TweenPath and the tween enums for level data. Safe to call more than once.
 void RegisterTweenTypes(TypeRegistry& r);
 
