@@ -48,18 +48,7 @@ GameObject* ModelChild::FindNearestEnemy() {
 }
 
 GameObject* ModelChild::FindNearestEnemy(const std::vector<Ref<GameObject>>& enemyList) {
-    GameObject* best = nullptr;
-    float bestDist = 0.0f;
-    const Vector3 here = transform()->position();
-    for (const auto& r : enemyList) {
-        GameObject* go = r.get();
-        // An enemy already destroyed or dead is no target.
-        if (!go) continue;
-        if (auto* h = go->GetComponent<HealthObject>(); h && h->healthStatu == HealthStatu::Dead) continue;
-        const float d = Vector3::Distance(go->transform()->position(), here);
-        if (!best || d < bestDist) best = go, bestDist = d;
-    }
-    return best;
+    return NearestLiving(enemyList, transform()->position());
 }
 
 void ModelChild::Assaulted(HealthObject* target) {

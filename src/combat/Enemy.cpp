@@ -79,18 +79,7 @@ GameObject* Enemy::FindNearestChild() {
 }
 
 GameObject* Enemy::FindNearestChild(const std::vector<Ref<GameObject>>& list) {
-    GameObject* best = nullptr;
-    float bestDist = 0.0f;
-    const Vector3 here = transform()->position();
-    for (const auto& r : list) {
-        GameObject* go = r.get();
-        // A soldier already destroyed or dead is no target.
-        if (!go) continue;
-        if (auto* h = go->GetComponent<HealthObject>(); h && h->healthStatu == HealthStatu::Dead) continue;
-        const float d = Vector3::Distance(go->transform()->position(), here);
-        if (!best || d < bestDist) best = go, bestDist = d;
-    }
-    return best;
+    return NearestLiving(list, transform()->position());
 }
 
 void Enemy::FindSoliderAttack() {

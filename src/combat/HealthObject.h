@@ -46,4 +46,8 @@ public:
     static void Reflect(engine::Type<HealthObject>& t);
 };
 
+// The nearest of `units` to `from` that is still present and not dead (null when none): how
+// soldiers and enemies pick whom to strike.
+engine::GameObject* NearestLiving(const std::vector<engine::Ref<engine::GameObject>>& units, engine::Vector3 from);
+
 }  // namespace Scripts::TamskGameKit::Tools
