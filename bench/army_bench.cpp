@@ -2,6 +2,8 @@
 // the same level without one, stepped in turn in one run; and the cost of one merge.
 #include <benchmark/benchmark.h>
 
+#include "GameWorld.h"
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -31,13 +33,7 @@ struct Sway : Component {
 
 struct ArmyLevel {
     explicit ArmyLevel(int soldiers) {
-        Debug::SetConsoleEnabled(false);
-        RegisterGameTypes();
-        WorldOptions o;
-        o.dataRoot = TROOPLINE_SOURCE_DIR "/data";
-        world = std::make_unique<World>(o);
-        world->MakeCurrent();
-        world->GetSystem<PhysicsSystem>();
+        world = MakeGameWorld();
         GameObject* level = GameObject::Create("Level");
         GameObject* ground = GameObject::Create("Ground", level->transform());
         ground->transform()->set_position({0, -0.5f, 0});

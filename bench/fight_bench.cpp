@@ -3,6 +3,8 @@
 // until one side is gone. Reports simulated seconds per wall second.
 #include <benchmark/benchmark.h>
 
+#include "GameWorld.h"
+
 #include <string>
 
 #include "RegisterGameTypes.h"
@@ -24,11 +26,7 @@ struct Fight {
     ModelParent* army = nullptr;
 
     Fight(int soldiers, int enemies) {
-        WorldOptions o;
-        o.dataRoot = std::string(TROOPLINE_SOURCE_DIR) + "/data";
-        world = std::make_unique<World>(o);
-        world->MakeCurrent();
-        world->GetSystem<PhysicsSystem>();
+        world = MakeGameWorld();
         auto* level = GameObject::Create("Level")->transform();
         GameObject::Create("Effects", level)->AddComponent<ParticleManager>()->mergeEffect =
             Resources::Load<Template>("Pieces/ArmyMergeEffect");

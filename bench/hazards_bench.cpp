@@ -2,6 +2,8 @@
 // seconds per wall second, and the objects made after warm-up (the pool should make none).
 #include <benchmark/benchmark.h>
 
+#include "GameWorld.h"
+
 #include <memory>
 
 #include "RegisterGameTypes.h"
@@ -28,13 +30,7 @@ int NextInstanceId() {
 
 struct TowerScene {
     TowerScene() {
-        Debug::SetConsoleEnabled(false);
-        RegisterGameTypes();
-        WorldOptions o;
-        o.dataRoot = TROOPLINE_SOURCE_DIR "/data";
-        world = std::make_unique<World>(o);
-        world->MakeCurrent();
-        world->GetSystem<PhysicsSystem>();
+        world = MakeGameWorld();
 
         GameObject* poolObject = GameObject::Create("BulletPool");
         pool = poolObject->AddComponent<BulletPool>();
