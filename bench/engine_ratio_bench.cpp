@@ -16,18 +16,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Runs `a` then `b` once per iteration and reports a's time over b's.
+// Runs `a` and `b` once per iteration and reports a's time over b's. The side that goes first
+// alternates, so whatever one side leaves in the caches favours neither.
 template <class A, class B>
 void Interleaved(benchmark::State& state, A&& a, B&& b, double itemsPerSide) {
     double ta = 0, tb = 0;
-    for (auto _ : state) {
+    bool aFirst = true;
+    auto timed = [](auto& f) {
         auto t0 = Clock::now();
-        a();
-        auto t1 = Clock::now();
-        b();
-        auto t2 = Clock::now();
-        ta += std::chrono::duration<double>(t1 - t0).count();
-        tb += std::chrono::duration<double>(t2 - t1).count();
+        f();
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        if (aFirst) {
+            ta += timed(a);
+            tb += timed(b);
+        } else {
+            tb += timed(b);
+            ta += timed(a);
+        }
+        aFirst = !aFirst;
     }
     state.counters["ratio"] = tb > 0 ? ta / tb : 0.0;
     state.counters["ns_per_item"] = ta * 1e9 / (double(state.iterations()) * itemsPerSide);

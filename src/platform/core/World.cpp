@@ -106,23 +106,29 @@ void World::Step(float dt) {
     current_ = previous ? previous : this;
 }
 
+namespace {
+// The walk itself, kept in its own small function so the pointer and count stay in registers
+// across the calls.
+template <void (Component::*Callback)()>
+void CallEach(Component* const* items, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = items[i]) (c->*Callback)();
+}
+}  // namespace
+
 void World::RunList(int which) {
     auto& list = lists_[(size_t)which];
-    // Entries added while running start next frame; removed ones are nulled and compacted later.
-    const size_t n = list.size();
-    switch (which) {
-        case 0:
-            for (size_t i = 0; i < n; ++i)
-                if (Component* c = list[i]) c->Update();
-            break;
-        case 1:
-            for (size_t i = 0; i < n; ++i)
-                if (Component* c = list[i]) c->FixedUpdate();
-            break;
-        default:
-            for (size_t i = 0; i < n; ++i)
-                if (Component* c = list[i]) c->LateUpdate();
-            break;
+    // Entries added while running wait in arrivals_ (they start next frame), so the list cannot
+    // reallocate under the walk. Removed entries are nulled in place and compacted at the end of
+    // the frame.
+    runningList_ = which;
+    if (which == 0) CallEach<&Component::Update>(list.data(), list.size());
+    else if (which == 1) CallEach<&Component::FixedUpdate>(list.data(), list.size());
+    else CallEach<&Component::LateUpdate>(list.data(), list.size());
+    runningList_ = -1;
+    if (!arrivals_.empty()) {
+        list.insert(list.end(), arrivals_.begin(), arrivals_.end());
+        arrivals_.clear();
     }
 }
 
@@ -140,18 +146,29 @@ void World::CompactLists() {
     listsDirty_ = false;
 }
 
+// A component's index is where it will stand in its list; one that arrives while that list runs
+// is parked in arrivals_ at the same index past the list's end.
 void World::Schedule(Component* c) {
     for (int w = 0; w < 3; ++w) {
         if (!(c->mask_ & (1 << w)) || c->listIndex_[w] >= 0) continue;
-        c->listIndex_[w] = (int32_t)lists_[(size_t)w].size();
-        lists_[(size_t)w].push_back(c);
+        auto& list = lists_[(size_t)w];
+        if (w == runningList_) {
+            c->listIndex_[w] = (int32_t)(list.size() + arrivals_.size());
+            arrivals_.push_back(c);
+        } else {
+            c->listIndex_[w] = (int32_t)list.size();
+            list.push_back(c);
+        }
     }
 }
 
 void World::Unschedule(Component* c) {
     for (int w = 0; w < 3; ++w) {
         if (c->listIndex_[w] < 0) continue;
-        lists_[(size_t)w][(size_t)c->listIndex_[w]] = nullptr;
+        auto& list = lists_[(size_t)w];
+        const size_t at = (size_t)c->listIndex_[w];
+        if (at < list.size()) list[at] = nullptr;
+        else arrivals_[at - list.size()] = nullptr;
         c->listIndex_[w] = -1;
         listsDirty_ = true;
     }
@@ -319,7 +336,12 @@ void World::SetComponentEnabled(Component* c, bool on) {
 }
 
 void World::AddRoot(GameObject* go) { roots_.push_back(go); }
-void World::RemoveRoot(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
+// Searched from the back: teardown removes the last root first, and new objects are the ones most
+// often destroyed, so tearing down many roots stays linear.
+void World::RemoveRoot(GameObject* go) {
+    auto it = std::find(roots_.rbegin(), roots_.rend(), go);
+    if (it != roots_.rend()) roots_.erase(std::next(it).base());
+}
 
 void World::MarkPersistent(GameObject* root) { root->persistent_ = true; }
 

@@ -203,6 +203,8 @@ private:
     std::vector<GameObject*> roots_;
     std::array<std::vector<Component*>, 3> lists_;  // Update, FixedUpdate, LateUpdate
     bool listsDirty_ = false;
+    int runningList_ = -1;                 // the list RunList is walking, or -1
+    std::vector<Component*> arrivals_;     // scheduled into the running list; appended after it
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;

@@ -47,6 +47,24 @@ struct SpawnInUpdate : Component {
     }
 };
 
+// In its Update, toggles other components the way gameplay code does mid-frame.
+struct Toggler : Component {
+    std::vector<Component*> reenable, enableThenDisable;
+    void Update() override {
+        g_trace.push_back(name() + ".Update");
+        for (Component* c : reenable) {
+            c->set_enabled(false);
+            c->set_enabled(true);
+        }
+        for (Component* c : enableThenDisable) {
+            c->set_enabled(true);
+            c->set_enabled(false);
+        }
+        reenable.clear();
+        enableThenDisable.clear();
+    }
+};
+
 struct DestroysOther : Component {
     Ref<GameObject> other;
     void OnDestroy() override {
@@ -274,6 +292,34 @@ TEST_F(LifecycleTest, DisabledComponentGetsNoUpdate) {
     EXPECT_TRUE(g_trace.empty());
     p->set_enabled(true);
     EXPECT_EQ(g_trace.back(), "P.OnEnable");
+}
+
+// A component re-enabled by an earlier one mid-Update waits for the next frame and then runs once;
+// one enabled and disabled again in the same Update never runs.
+TEST_F(LifecycleTest, ComponentsToggledDuringUpdateRunFromTheNextFrameOnce) {
+    auto* t = GameObject::Create("T")->AddComponent<Toggler>();
+    auto* again = GameObject::Create("Again")->AddComponent<Probe>();
+    auto* off = GameObject::Create("Off")->AddComponent<Probe>();
+    auto* last = GameObject::Create("Last")->AddComponent<Probe>();
+    StepFrames(1);
+    off->set_enabled(false);
+    t->reenable = {again, last};
+    t->enableThenDisable = {off};
+    g_trace.clear();
+    StepFrames(1);
+    auto updates = [] {
+        std::vector<std::string> u;
+        for (auto& s : g_trace)
+            if (s.size() > 7 && s.compare(s.size() - 7, 7, ".Update") == 0) u.push_back(s);
+        return u;
+    };
+    EXPECT_EQ(updates(), (std::vector<std::string>{"T.Update"}));
+    g_trace.clear();
+    StepFrames(1);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"T.Update", "Again.Update", "Last.Update"}));
+    g_trace.clear();
+    StepFrames(1);
+    EXPECT_EQ(updates(), (std::vector<std::string>{"T.Update", "Again.Update", "Last.Update"}));
 }
 
 TEST_F(LifecycleTest, GetComponentMatchesSubclasses) {
