@@ -8,6 +8,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
+#include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
 #include "platform/ui/UI.h"
@@ -102,8 +103,13 @@ void BM_GetComponent8_OverDynamicCastScan(benchmark::State& state) {
 BENCHMARK(BM_GetComponent8_OverDynamicCastScan)->Unit(benchmark::kMicrosecond);
 
 // A UI raycast over 200 widgets in a screen canvas, inside a scene of 5,000 other objects, against
-// a bare loop testing the same 200 screen rectangles.
+// a bare loop testing the same 200 screen rectangles. Arg 0: the UI did not change since the last
+// raycast (cached placements). Arg 1: one widget moves before every raycast, so every cached
+// placement is recomputed. Arg 2: the event system's whole input phase for a pointer that stands
+// still over an unchanged UI.
 void BM_UiRaycast200_OverBareRectLoop(benchmark::State& state) {
+    const int mode = (int)state.range(0);
+    state.SetLabel(mode == 0 ? "unchanged UI" : mode == 1 ? "a widget moved before each" : "still pointer, input phase");
     engine::Debug::SetConsoleEnabled(false);
     engine::World world;
     engine::RegisterUiTypes(engine::TypeRegistry::Get());
@@ -115,18 +121,31 @@ void BM_UiRaycast200_OverBareRectLoop(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         auto* w = engine::GameObject::Create("Widget", canvasGo->transform());
         auto* rt = w->AddComponent<engine::RectTransform>();
-        rt->sizeDelta = {60, 40};
-        rt->anchoredPosition = {float(i % 10) * 70 - 315, float(i / 10) * 50 - 475};
+        rt->set_sizeDelta({60, 40});
+        rt->set_anchoredPosition({float(i % 10) * 70 - 315, float(i / 10) * 50 - 475});
         w->AddComponent<engine::Image>();
         rects.push_back(rt);
     }
-    world.Step(1.0f / 60.0f);
     auto& events = world.GetSystem<engine::EventSystem>();
     const engine::Vector2 point{360, 640};
+    world.GetSystem<engine::InputSystem>().QueuePointerMove(point);
+    world.Step(1.0f / 60.0f);
+    world.Step(1.0f / 60.0f);  // no new events: the pointer now stands still
     std::vector<engine::Rect> screen;
     for (auto* rt : rects) screen.push_back(rt->GetScreenRect());
+    engine::RectTransform* mover = rects.back();
+    const engine::Vector2 home = mover->anchoredPosition();
+    int flip = 0;
     Interleaved(
-        state, [&] { benchmark::DoNotOptimize(events.Raycast(point)); },
+        state,
+        [&] {
+            if (mode == 2) {
+                events.InputPhase();
+                return;
+            }
+            if (mode == 1) mover->set_anchoredPosition(home + engine::Vector2(float(++flip & 1), 0));
+            benchmark::DoNotOptimize(events.Raycast(point));
+        },
         [&] {
             int hit = -1;
             for (int i = 0; i < (int)screen.size(); ++i)
@@ -134,8 +153,9 @@ void BM_UiRaycast200_OverBareRectLoop(benchmark::State& state) {
             benchmark::DoNotOptimize(hit);
         },
         1);
+    if (mode == 2) state.counters["raycasts"] = (double)events.pointerRaycasts();
 }
-BENCHMARK(BM_UiRaycast200_OverBareRectLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UiRaycast200_OverBareRectLoop)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // 64,000 running float-field tweens (default ease) against a loop doing the same ease and lerp inline.
 void BM_FloatTweens64k_OverInlineEaseLerp(benchmark::State& state) {

@@ -714,7 +714,7 @@ void CollectGraphics(engine::GameObject* go, int order, const engine::Canvas* ro
     if (!go->activeInHierarchy() || go->IsBeingDestroyed()) return;
     if (auto* c = go->GetComponent<engine::Canvas>(); c && c != root) {
         if (!c->enabled()) return;
-        if (c->overrideSorting) order = c->effectiveSortingOrder();
+        if (c->overrideSorting()) order = c->effectiveSortingOrder();
     }
     for (auto& comp : go->components())
         if (auto* g = dynamic_cast<engine::Graphic*>(comp.get()); g && g->enabled()) out.push_back({order, g});
@@ -726,7 +726,7 @@ void CollectGraphics(engine::GameObject* go, int order, const engine::Canvas* ro
 void Renderer::DrawScreenUi(engine::World& world, int width, int height) {
     std::vector<std::pair<int, engine::Graphic*>> items;
     for (engine::Canvas* c : world.FindObjectsOfType<engine::Canvas>()) {
-        if (!c->enabled() || !c->isRootCanvas() || c->renderMode != engine::RenderMode::ScreenSpaceOverlay) continue;
+        if (!c->enabled() || !c->isRootCanvas() || c->renderMode() != engine::RenderMode::ScreenSpaceOverlay) continue;
         CollectGraphics(c->gameObject(), c->effectiveSortingOrder(), c, items);
     }
     if (items.empty()) return;
@@ -763,7 +763,7 @@ void Renderer::DrawWorldCanvases(engine::World& world, engine::Camera& cam, cons
     };
     std::vector<Entry> entries;
     for (engine::Canvas* c : world.FindObjectsOfType<engine::Canvas>()) {
-        if (!c->enabled() || !c->isRootCanvas() || c->renderMode != engine::RenderMode::WorldSpace) continue;
+        if (!c->enabled() || !c->isRootCanvas() || c->renderMode() != engine::RenderMode::WorldSpace) continue;
         if (!cam.Draws(c->gameObject()->layer())) continue;
         std::vector<std::pair<int, engine::Graphic*>> items;
         CollectGraphics(c->gameObject(), c->effectiveSortingOrder(), c, items);

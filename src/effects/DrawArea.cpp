@@ -72,10 +72,10 @@ Vector3 DrawArea::GetWorldToUIPos(Transform* worldObj, Transform* uiObj) const {
     float y = p.y - (float)(world().screenHeight / 2);
     if (auto* rt = uiObj ? uiObj->gameObject()->GetComponent<RectTransform>() : nullptr) {
         const Rect r = rt->rect();
-        if (rt->pivot.x == 1.0f) x += r.width / 2;
-        else if (rt->pivot.x == 0.0f) x -= r.width / 2;
-        if (rt->pivot.y == 1.0f) y += r.height / 2;
-        else if (rt->pivot.y == 0.0f) y -= r.height / 2;
+        if (rt->pivot().x == 1.0f) x += r.width / 2;
+        else if (rt->pivot().x == 0.0f) x -= r.width / 2;
+        if (rt->pivot().y == 1.0f) y += r.height / 2;
+        else if (rt->pivot().y == 0.0f) y -= r.height / 2;
     }
     return {x, y, 0};
 }

@@ -15,8 +15,8 @@ void ModelImageSlot::OnEnable() {
     if (!made) return;
     if (auto* rt = made->GetComponent<RectTransform>()) {
         rt->SetAnchors({0, 0}, {1, 1});
-        rt->sizeDelta = {0, 0};
-        rt->anchoredPosition = {0, 0};
+        rt->set_sizeDelta({0, 0});
+        rt->set_anchoredPosition({0, 0});
     }
     image = made;
 }

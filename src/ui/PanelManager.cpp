@@ -66,7 +66,7 @@ void PanelManager::HideCurrentPage(bool isPopup) {
     if (GameObject* top = CurrentPanel())
         if (auto* cg = top->GetComponent<CanvasGroup>()) {
             cg->set_alpha(0.0f);
-            cg->interactable = false;
+            cg->set_interactable(false);
         }
 }
 
@@ -74,7 +74,7 @@ void PanelManager::ShowCurrentPage() {
     if (GameObject* top = CurrentPanel())
         if (auto* cg = top->GetComponent<CanvasGroup>()) {
             cg->set_alpha(1.0f);
-            cg->interactable = true;
+            cg->set_interactable(true);
         }
 }
 

@@ -83,11 +83,12 @@ TEST_F(AppRenderer, ARenderTextureCameraShowsThroughARawImageAndSurvivesALostCon
 
     GameObject* ui = GameObject::Create("UIRoot");
     ui->AddComponent<engine::RectTransform>();
-    ui->AddComponent<engine::Canvas>()->referenceResolution = {0, 0};
+    ui->AddComponent<engine::Canvas>()->set_referenceResolution({0, 0});
     GameObject* img = GameObject::Create("Model image", ui->transform());
     auto* r = img->AddComponent<engine::RectTransform>();
-    r->anchorMin = r->anchorMax = r->pivot = {0, 0};
-    r->sizeDelta = {100, 100};
+    r->SetAnchors({0, 0}, {0, 0});
+    r->set_pivot({0, 0});
+    r->set_sizeDelta({100, 100});
     img->AddComponent<engine::RawImage>()->texture = rt;
 
     auto px = Frame();

@@ -36,7 +36,7 @@ TEST_F(StartSceneTest, HoldsTheMainCameraALightTheUiRootAndTheSceneRoot) {
     engine::GameObject* ui = world->Find("UIRoot");
     ASSERT_NE(ui, nullptr);
     ASSERT_NE(ui->GetComponent<engine::Canvas>(), nullptr);
-    EXPECT_EQ(ui->GetComponent<engine::Canvas>()->renderMode, engine::RenderMode::ScreenSpaceOverlay);
+    EXPECT_EQ(ui->GetComponent<engine::Canvas>()->renderMode(), engine::RenderMode::ScreenSpaceOverlay);
     EXPECT_NE(world->Find("SceneRoot"), nullptr);
 }
 

@@ -145,7 +145,7 @@ TEST_F(PuzzleCycleE2E, PuzzlesInARowThenTheRunnerLevelAfterShowsItsGamePanel) {
         auto* group = game->GetComponent<CanvasGroup>();
         ASSERT_NE(group, nullptr);
         EXPECT_FLOAT_EQ(group->alpha(), 1.0f) << "the game panel (its bar, its level number) is visible";
-        EXPECT_TRUE(group->interactable);
+        EXPECT_TRUE(group->interactable());
         auto* puzzlePanel = UI::Panel::ClickCheckPanel::Instance();
         ASSERT_NE(puzzlePanel, nullptr);
         EXPECT_FALSE(puzzlePanel->gameObject()->activeSelf());

@@ -88,7 +88,7 @@ TEST_F(UITriggerTest, PressOnTheElementIsReported) {
     canvas->AddComponent<Canvas>();
     GameObject* panel = GameObject::Create("Pad", canvas->transform());
     auto* rt = panel->AddComponent<RectTransform>();
-    rt->sizeDelta = {200, 200};
+    rt->set_sizeDelta({200, 200});
     panel->AddComponent<Image>();
     auto* ui = panel->AddComponent<Scripts::TamskGameKit::UI::Utils::UITrigger>();
     std::vector<Vector2> presses;

@@ -34,13 +34,13 @@ protected:
 
         GameObject* canvas = GameObject::Create("Canvas");
         canvas->AddComponent<RectTransform>();
-        canvas->AddComponent<Canvas>()->referenceResolution = {0, 0};
+        canvas->AddComponent<Canvas>()->set_referenceResolution({0, 0});
         GameObject* areaObj = GameObject::Create("Map", canvas->transform());
         auto* rt = areaObj->AddComponent<RectTransform>();
         rt->SetAnchors({0, 0}, {0, 0});
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = {100, 200};
-        rt->sizeDelta = {500, 800};
+        rt->set_pivot({0, 0});
+        rt->set_anchoredPosition({100, 200});
+        rt->set_sizeDelta({500, 800});
         areaObj->AddComponent<Image>();
         area = areaObj->AddComponent<DrawArea>();
         line = GameObject::Create("Line", areaObj->transform())->AddComponent<LineRenderer>();
@@ -113,13 +113,13 @@ TEST_F(DrawAreaTest, WorldToUiPositionIsFromTheScreenCentreWithThePivotCorrectio
     target->transform()->set_position({0, 0, 0});  // straight ahead: the screen centre
     GameObject* ui = GameObject::Create("Badge");
     auto* rt = ui->AddComponent<RectTransform>();
-    rt->sizeDelta = {40, 60};
+    rt->set_sizeDelta({40, 60});
     struct Case {
         Vector2 pivot;
         float x, y;
     } cases[] = {{{0.5f, 0.5f}, 0, 0}, {{1, 0}, 20, -30}, {{0, 1}, -20, 30}, {{0.25f, 1}, 0, 30}};
     for (const Case& c : cases) {
-        rt->pivot = c.pivot;
+        rt->set_pivot(c.pivot);
         const Vector3 p = area->GetWorldToUIPos(target->transform(), ui->transform());
         EXPECT_NEAR(p.x, c.x, 1e-3) << c.pivot.x << "," << c.pivot.y;
         EXPECT_NEAR(p.y, c.y, 1e-3) << c.pivot.x << "," << c.pivot.y;
@@ -127,7 +127,7 @@ TEST_F(DrawAreaTest, WorldToUiPositionIsFromTheScreenCentreWithThePivotCorrectio
     }
     // An odd screen width: the half is a whole number of pixels.
     world->screenWidth = 721;
-    rt->pivot = {0.5f, 0.5f};
+    rt->set_pivot({0.5f, 0.5f});
     const float sx = Camera::main()->WorldToScreenPoint(target->transform()->position()).x;
     EXPECT_NEAR(area->GetWorldToUIPos(target->transform(), ui->transform()).x, sx - 360.0f, 1e-3);
 }

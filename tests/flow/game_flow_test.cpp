@@ -285,7 +285,7 @@ TEST_F(GameFlowTest, GamePanelShowsAgainWhenReopenedOnTop) {
     GameObject* game = GamePanel::Instance()->gameObject();
     EXPECT_EQ(gm->panelMgr->CurrentPanel(), game);
     EXPECT_FLOAT_EQ(game->GetComponent<CanvasGroup>()->alpha(), 1.0f);
-    EXPECT_TRUE(game->GetComponent<CanvasGroup>()->interactable);
+    EXPECT_TRUE(game->GetComponent<CanvasGroup>()->interactable());
 }
 
 TEST_F(GameFlowTest, RetryReloadsSameLevelWithoutStoringIt) {
@@ -362,7 +362,7 @@ TEST_F(PanelStackTest, PushPopAndPopupRules) {
     EXPECT_TRUE(pm.LoadPanel(PanelName::MainMenu, a));
     EXPECT_TRUE(pm.LoadPanel(PanelName::Game, b));
     EXPECT_EQ(Alpha(a), 0.0f);
-    EXPECT_FALSE(a->GetComponent<CanvasGroup>()->interactable);
+    EXPECT_FALSE(a->GetComponent<CanvasGroup>()->interactable());
     EXPECT_TRUE(pm.LoadPanel(PanelName::Victory, c, true));
     EXPECT_EQ(Alpha(b), 1.0f) << "a pop-up leaves the page below as it was";
     EXPECT_EQ(pm.panels.size(), 3u);
@@ -381,12 +381,12 @@ TEST_F(PanelStackTest, PushPopAndPopupRules) {
     EXPECT_EQ(pm.CurrentPanel(), c);
     EXPECT_TRUE(c->activeSelf()) << "the panel still stands on the stack, so it stays open";
     EXPECT_EQ(Alpha(c), 1.0f);
-    EXPECT_TRUE(c->GetComponent<CanvasGroup>()->interactable);
+    EXPECT_TRUE(c->GetComponent<CanvasGroup>()->interactable());
     pm.PopoutPanel();
     EXPECT_FALSE(c->activeSelf()) << "its last entry closes it";
     pm.PopoutPanel();
     EXPECT_EQ(Alpha(a), 1.0f);
-    EXPECT_TRUE(a->GetComponent<CanvasGroup>()->interactable);
+    EXPECT_TRUE(a->GetComponent<CanvasGroup>()->interactable());
     pm.PopoutPanel();
     pm.PopoutPanel();
     EXPECT_EQ(pm.CurrentPanel(), nullptr);

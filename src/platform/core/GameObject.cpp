@@ -139,6 +139,7 @@ static uint64_t g_transformStamp = 1;
 // A dirty transform's descendants are dirty too, so the walk stops at one that already is.
 void Transform::MarkDirty() {
     ++g_transformStamp;
+    if (uiTracked_) UiStamp::Bump();
     MarkDirtyFrom(g_transformStamp, true);
 }
 
@@ -246,6 +247,7 @@ void Transform::SetParent(Transform* p, bool worldPositionStays) {
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
+    UiStamp::Bump();  // a rect may now sit under another rect, canvas or canvas group
     world().Reparent(this, p);
     if (worldPositionStays) {
         localPosition_ = p ? p->InverseTransformPoint(wp) : wp;
@@ -296,6 +298,7 @@ void Transform::SetSiblingIndex(int index) {
     s.erase(std::remove(s.begin(), s.end(), this), s.end());
     index = std::clamp(index, 0, (int)s.size());
     s.insert(s.begin() + index, this);
+    UiStamp::Bump();  // draw order
 }
 void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }

@@ -170,6 +170,14 @@ Component* CreateComponentOf() {
     return c;
 }
 
+// Bumped by every change that can move, hide or reorder UI: the pose of a transform that places a
+// rect, any reparenting or sibling reorder, and (from the UI model) its own fields and components.
+// UI layout and raycast caches hold while it stays the same.
+struct UiStamp {
+    static inline uint64_t value = 1;
+    static void Bump() { ++value; }
+};
+
 class Transform : public Component {
 public:
     Transform* parent() const { return parent_; }
@@ -225,6 +233,8 @@ public:
 
     // Bumped whenever this transform's world pose may have changed (physics pushes poses on change).
     uint64_t changeStamp() const { return stamp_; }
+    // Set by the UI on transforms whose pose places a rect: their pose changes then bump UiStamp.
+    void TrackForUi() { uiTracked_ = true; }
 
     static void Reflect(Type<Transform>& t);
 
@@ -243,6 +253,7 @@ private:
     mutable Matrix4x4 world_;
     mutable Quaternion worldRotation_;
     mutable bool dirty_ = true;
+    bool uiTracked_ = false;
     uint64_t stamp_ = 1;
 };
 

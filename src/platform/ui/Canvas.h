@@ -8,17 +8,32 @@ namespace engine {
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 
+// The UI stamp with the screen size folded in (the app sets the screen through plain fields).
+uint64_t CurrentUiStamp();
+
 class Canvas : public Component {
 public:
-    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    Canvas() { UiStamp::Bump(); }
+    ~Canvas() override { UiStamp::Bump(); }
+
+    RenderMode renderMode() const { return renderMode_; }
+    void set_renderMode(RenderMode m) { Set(renderMode_, m); }
     // Layout is authored for this screen size and scaled to the window; a zero size keeps one
     // canvas unit per pixel.
-    Vector2 referenceResolution{720.0f, 1280.0f};
+    const Vector2& referenceResolution() const { return referenceResolution_; }
+    void set_referenceResolution(const Vector2& r) {
+        if (r.x == referenceResolution_.x && r.y == referenceResolution_.y) return;
+        referenceResolution_ = r;
+        UiStamp::Bump();
+    }
     // 0 scales with the width, 1 with the height, in between a logarithmic blend of the two.
-    float matchWidthOrHeight = 0.0f;
-    int sortingOrder = 0;
+    float matchWidthOrHeight() const { return matchWidthOrHeight_; }
+    void set_matchWidthOrHeight(float m) { Set(matchWidthOrHeight_, m); }
+    int sortingOrder() const { return sortingOrder_; }
+    void set_sortingOrder(int o) { Set(sortingOrder_, o); }
     // A nested canvas normally draws with its root; with this set it sorts by its own order.
-    bool overrideSorting = false;
+    bool overrideSorting() const { return overrideSorting_; }
+    void set_overrideSorting(bool on) { Set(overrideSorting_, on); }
 
     // The top-most canvas above or at this one.
     Canvas* rootCanvas() const;
@@ -30,7 +45,25 @@ public:
     // The sorting order this canvas draws with.
     int effectiveSortingOrder() const;
 
+    void OnEnable() override { UiStamp::Bump(); }
+    void OnDisable() override { UiStamp::Bump(); }
+    void OnDestroy() override { UiStamp::Bump(); }
+
     static void Reflect(Type<Canvas>& t);
+
+private:
+    template <class V>
+    static void Set(V& field, V v) {
+        if (field == v) return;
+        field = v;
+        UiStamp::Bump();
+    }
+
+    RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
+    Vector2 referenceResolution_{720.0f, 1280.0f};
+    float matchWidthOrHeight_ = 0.0f;
+    int sortingOrder_ = 0;
+    bool overrideSorting_ = false;
 };
 
 // Effect of the canvas groups over an object: alpha multiplies, the flags must all hold, up to and
@@ -43,24 +76,59 @@ struct GroupEffect {
 
 class CanvasGroup : public Component {
 public:
-    bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
+    CanvasGroup() { UiStamp::Bump(); }
+    ~CanvasGroup() override { UiStamp::Bump(); }
 
+    // Alpha and interactable change what is drawn and clicked, not what is hit: they move the
+    // groups' own stamp, which fades can bump every frame without forcing a new raycast.
     float alpha() const { return alpha_; }
-    void set_alpha(float a) { alpha_ = Mathf::Clamp01(a); }
+    void set_alpha(float a) { SetGroup(alpha_, Mathf::Clamp01(a)); }
+    bool interactable() const { return interactable_; }
+    void set_interactable(bool on) { SetGroup(interactable_, on); }
+    bool blocksRaycasts() const { return blocksRaycasts_; }
+    void set_blocksRaycasts(bool on) { SetUi(blocksRaycasts_, on); }
+    bool ignoreParentGroups() const { return ignoreParentGroups_; }
+    void set_ignoreParentGroups(bool on) { SetUi(ignoreParentGroups_, on); }
 
     // What this group and the groups above it give to its own subtree.
     GroupEffect effective() const { return EffectOn(gameObject()); }
     float effectiveAlpha() const { return effective().alpha; }
 
-    // The combined effect of every enabled group on `go` and its parents.
+    // The combined effect of every enabled group on `go` and its parents; on active objects it is
+    // cached per group until a group or the UI tree changes.
     static GroupEffect EffectOn(const GameObject* go);
+    // Moves with every alpha or interactable change of any group.
+    static uint64_t stamp() { return stamp_; }
+
+    void OnEnable() override { UiStamp::Bump(); }
+    void OnDisable() override { UiStamp::Bump(); }
+    void OnDestroy() override { UiStamp::Bump(); }
 
     static void Reflect(Type<CanvasGroup>& t);
 
 private:
+    template <class V>
+    static void SetGroup(V& field, V v) {
+        if (field == v) return;
+        field = v;
+        ++stamp_;
+    }
+    static void SetUi(bool& field, bool v) {
+        if (field == v) return;
+        field = v;
+        UiStamp::Bump();
+    }
+    // The groups on `go` itself and, unless one ignores its parents, those above.
+    static GroupEffect Combine(const GameObject* go);
+    GroupEffect Cached() const;
+
+    static inline uint64_t stamp_ = 1;
     float alpha_ = 1.0f;
+    bool interactable_ = true;
+    bool blocksRaycasts_ = true;
+    bool ignoreParentGroups_ = false;
+    mutable GroupEffect effect_;
+    mutable uint64_t effectAt_ = 0, effectGroupsAt_ = 0;
 };
 
 }  // namespace engine

@@ -16,23 +16,6 @@ EventSystem::EventSystem(World& world) : world_(world) {
 
 namespace {
 
-// Where a graphic draws: the sorting order of its canvases, or false when it is not in a
-// screen-space overlay canvas that draws (a disabled canvas anywhere above hides it).
-bool OverlayOrder(const Graphic* g, int& sortingOrder) {
-    Canvas* root = nullptr;
-    Canvas* overriding = nullptr;
-    for (Transform* t = g->transform(); t; t = t->parent()) {
-        if (Canvas* c = t->gameObject()->GetComponent<Canvas>()) {
-            if (!c->enabled()) return false;
-            if (!overriding && c->overrideSorting) overriding = c;
-            root = c;
-        }
-    }
-    if (!root || root->renderMode != RenderMode::ScreenSpaceOverlay) return false;
-    sortingOrder = overriding && overriding != root ? overriding->sortingOrder : root->sortingOrder;
-    return true;
-}
-
 // Draw order inside one sorting order: depth first, parents before children, earlier siblings
 // (and earlier roots) first, then component order on one object.
 std::vector<int> DrawPath(const Graphic* g, const World& world) {
@@ -55,13 +38,10 @@ std::vector<UiRaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const 
     const UiGraphics* graphics = world_.FindService<UiGraphics>();
     if (!graphics) return hits;
     for (Graphic* g : graphics->all()) {
-        if (!g->raycastTarget) continue;
-        RectTransform* rt = g->rectTransform();
-        if (!rt || !rt->GetScreenRect().Contains(screenPoint)) continue;
-        int order = 0;
-        if (!OverlayOrder(g, order)) continue;
-        if (!CanvasGroup::EffectOn(g->gameObject()).blocksRaycasts) continue;
-        hits.push_back({g, g->gameObject(), order, 0});
+        if (!g->raycastTarget()) continue;
+        const Graphic::RaycastInfo& info = g->raycastInfo();
+        if (!info.overlay || !info.blocksRaycasts || !info.screenRect.Contains(screenPoint)) continue;
+        hits.push_back({g, g->gameObject(), info.sortingOrder, 0});
     }
     if (hits.size() > 1) {
         std::vector<std::pair<std::vector<int>, size_t>> keys;
@@ -100,6 +80,21 @@ EventSystem::PointerRecord& EventSystem::Record(int id) {
     return records_.back();
 }
 
+GameObject* EventSystem::HitAt(PointerRecord& r, Vector2 position, bool& reused) {
+    const uint64_t stamp = CurrentUiStamp();
+    GameObject* last = r.castHit.get();
+    reused = r.castAt == stamp && r.castPosition.x == position.x && r.castPosition.y == position.y &&
+             (last != nullptr) == r.castHitSomething;
+    if (reused) return last;
+    GameObject* hit = Raycast(position).gameObject;
+    ++pointerRaycasts_;
+    r.castPosition = position;
+    r.castAt = stamp;  // read before the raycast: anything that moved it during the cast forces another
+    r.castHit = hit;
+    r.castHitSomething = hit != nullptr;
+    return hit;
+}
+
 void EventSystem::InputPhase() {
     InputSystem* input = world_.FindSystem<InputSystem>();
     if (!input) return;
@@ -118,7 +113,8 @@ void EventSystem::InputPhase() {
         r.seen = true;
         if (std::find(moved.begin(), moved.end(), e.pointerId) == moved.end()) moved.push_back(e.pointerId);
 
-        GameObject* hit = Raycast(e.position).gameObject;
+        bool reused = false;
+        GameObject* hit = HitAt(r, e.position, reused);
         d.pointerCurrentRaycast = hit;
         UpdateHover(r, hit);
         switch (e.kind) {
@@ -137,7 +133,10 @@ void EventSystem::InputPhase() {
     for (auto& r : records_) {
         if (!r.seen || std::find(moved.begin(), moved.end(), r.data.pointerId) != moved.end()) continue;
         r.data.delta = Vector2();
-        GameObject* hit = Raycast(r.data.position).gameObject;
+        bool reused = false;
+        GameObject* hit = HitAt(r, r.data.position, reused);
+        // Same hit over the same tree: the hover chain is what it was, no enter or exit is due.
+        if (reused && hit == r.data.pointerEnter.get()) continue;
         r.data.pointerCurrentRaycast = hit;
         UpdateHover(r, hit);
     }

@@ -80,6 +80,9 @@ public:
     bool IsPointerOverGameObject(int pointerId = 0) const { return IsPointerOverUI(pointerId); }
     // The current state of a pointer's UI events (null before its first event).
     const PointerEventData* pointerData(int pointerId) const;
+    // Raycasts the pointers have needed so far: a pointer that stays where it was over a UI that
+    // did not change reuses its last hit.
+    uint64_t pointerRaycasts() const { return pointerRaycasts_; }
 
     // The event system of the current world (made on first use).
     static EventSystem& current() { return World::Current()->GetSystem<EventSystem>(); }
@@ -97,8 +100,15 @@ private:
         std::vector<Ref<GameObject>> hovered;  // the entered element and its parents
         bool seen = false;     // has reported a position
         bool pressed = false;  // a press of this pointer is under way
+        // The last raycast of this pointer: where, at which UI stamp, and what it hit.
+        Vector2 castPosition;
+        uint64_t castAt = 0;
+        Ref<GameObject> castHit;
+        bool castHitSomething = false;
     };
     PointerRecord& Record(int id);
+    // The top element under `position` for this pointer; `reused` says the last raycast stood.
+    GameObject* HitAt(PointerRecord& r, Vector2 position, bool& reused);
     void UpdateHover(PointerRecord& r, GameObject* hit);
     void Press(PointerRecord& r, GameObject* hit);
     void Release(PointerRecord& r, GameObject* hit);
@@ -106,6 +116,7 @@ private:
 
     World& world_;
     std::vector<PointerRecord> records_;
+    uint64_t pointerRaycasts_ = 0;
 };
 
 // ---- templates ---------------------------------------------------------------------------

@@ -25,13 +25,27 @@ class Graphic : public Component {
 public:
     Color color = Color::white();
     // Whether the element can take pointer presses.
-    bool raycastTarget = true;
+    bool raycastTarget() const { return raycastTarget_; }
+    void set_raycastTarget(bool on) {
+        if (on == raycastTarget_) return;
+        raycastTarget_ = on;
+        UiStamp::Bump();
+    }
 
     RectTransform* rectTransform() const;
     // The root canvas the element belongs to, or null outside any canvas.
     Canvas* canvas() const;
     // The colour as drawn: the alpha of the canvas groups above applied.
     Color drawColor() const;
+
+    // What the raycaster asks of an element, kept until the UI stamp moves.
+    struct RaycastInfo {
+        bool overlay = false;  // in a screen-space overlay canvas that draws
+        bool blocksRaycasts = false;
+        int sortingOrder = 0;
+        Rect screenRect;
+    };
+    const RaycastInfo& raycastInfo() const;
 
     // Enabled graphics on active objects are listed for the raycaster.
     void OnEnable() override;
@@ -41,7 +55,10 @@ public:
 
 private:
     friend class UiGraphics;
+    bool raycastTarget_ = true;
     int32_t listed_ = -1;  // index in the world's graphic list
+    mutable RaycastInfo info_;
+    mutable uint64_t infoAt_ = 0;  // UI stamp the info was taken at
 };
 
 // The graphics of a world that can be seen now (enabled, on active objects), kept as they are

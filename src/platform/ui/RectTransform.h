@@ -17,11 +17,25 @@ class Canvas;
 
 class RectTransform : public Component {
 public:
-    Vector2 anchorMin{0.5f, 0.5f};
-    Vector2 anchorMax{0.5f, 0.5f};
-    Vector2 pivot{0.5f, 0.5f};
-    Vector2 sizeDelta{100.0f, 100.0f};
-    Vector2 anchoredPosition;
+    RectTransform() { UiStamp::Bump(); }
+    ~RectTransform() override { UiStamp::Bump(); }
+
+    // Layout fields go through setters so that cached placements (below) know when to refresh.
+    const Vector2& anchorMin() const { return anchorMin_; }
+    const Vector2& anchorMax() const { return anchorMax_; }
+    const Vector2& pivot() const { return pivot_; }
+    const Vector2& sizeDelta() const { return sizeDelta_; }
+    const Vector2& anchoredPosition() const { return anchoredPosition_; }
+    void set_anchorMin(const Vector2& v) { Set(anchorMin_, v); }
+    void set_anchorMax(const Vector2& v) { Set(anchorMax_, v); }
+    void set_pivot(const Vector2& v) { Set(pivot_, v); }
+    void set_sizeDelta(const Vector2& v) { Set(sizeDelta_, v); }
+    void set_anchoredPosition(const Vector2& v) { Set(anchoredPosition_, v); }
+    // Anchors on both axes at once.
+    void SetAnchors(Vector2 min, Vector2 max) {
+        set_anchorMin(min);
+        set_anchorMax(max);
+    }
 
     // The rectangle in the element's own units, relative to its pivot (canvas units when nothing
     // between the canvas and the element is scaled).
@@ -39,15 +53,31 @@ public:
         Vector2 scale{1, 1};    // root units per own unit
         Rect localRect;         // own units, relative to the pivot
     };
+    // Cached until the UI stamp moves (any layout field, rect-carrying transform, reparenting,
+    // canvas or screen change), so a deep tree costs one computation per element per change.
     Placement ComputePlacement() const;
 
-    // Anchors and pivot on both axes at once.
-    void SetAnchors(Vector2 min, Vector2 max) {
-        anchorMin = min;
-        anchorMax = max;
-    }
+    void OnEnable() override { UiStamp::Bump(); }
+    void OnDisable() override { UiStamp::Bump(); }
+    void OnDestroy() override { UiStamp::Bump(); }
 
     static void Reflect(Type<RectTransform>& t);
+
+private:
+    static void Set(Vector2& field, const Vector2& v) {
+        if (field.x == v.x && field.y == v.y) return;  // exact: Vector2's == is approximate
+        field = v;
+        UiStamp::Bump();
+    }
+    Placement Compute() const;
+
+    Vector2 anchorMin_{0.5f, 0.5f};
+    Vector2 anchorMax_{0.5f, 0.5f};
+    Vector2 pivot_{0.5f, 0.5f};
+    Vector2 sizeDelta_{100.0f, 100.0f};
+    Vector2 anchoredPosition_;
+    mutable Placement placement_;
+    mutable uint64_t placedAt_ = 0;  // UI stamp the placement was computed at
 };
 
 }  // namespace engine

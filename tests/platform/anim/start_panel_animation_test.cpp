@@ -26,8 +26,8 @@ protected:
     }
     void ExpectShown(bool shown) {
         EXPECT_FLOAT_EQ(group->alpha(), shown ? 1.0f : 0.0f);
-        EXPECT_EQ(group->interactable, shown);
-        EXPECT_EQ(group->blocksRaycasts, shown);
+        EXPECT_EQ(group->interactable(), shown);
+        EXPECT_EQ(group->blocksRaycasts(), shown);
     }
     GameObject* panel = nullptr;
     CanvasGroup* group = nullptr;
@@ -41,8 +41,8 @@ TEST_F(StartPanelAnimation, HidesAndShowsOnIsShow) {
 
     animator->SetBool("isShow", false);
     StepFrames(1);
-    EXPECT_FALSE(group->interactable) << "no taps while it fades out";
-    EXPECT_FALSE(group->blocksRaycasts);
+    EXPECT_FALSE(group->interactable()) << "no taps while it fades out";
+    EXPECT_FALSE(group->blocksRaycasts());
     EXPECT_GT(group->alpha(), 0.5f);
     StepSeconds(0.5);
     ExpectShown(false);
@@ -51,8 +51,8 @@ TEST_F(StartPanelAnimation, HidesAndShowsOnIsShow) {
     StepSeconds(0.1);
     EXPECT_GT(group->alpha(), 0.0f);
     EXPECT_LT(group->alpha(), 1.0f);
-    EXPECT_FALSE(group->interactable) << "pressable only once fully shown";
-    EXPECT_TRUE(group->blocksRaycasts);
+    EXPECT_FALSE(group->interactable()) << "pressable only once fully shown";
+    EXPECT_TRUE(group->blocksRaycasts());
     StepSeconds(0.5);
     ExpectShown(true);
 }

@@ -48,7 +48,7 @@ protected:
         auto* go = engine::GameObject::Create(name);
         go->AddComponent<engine::RectTransform>();
         auto* c = go->AddComponent<engine::Canvas>();
-        c->sortingOrder = sortingOrder;
+        c->set_sortingOrder(sortingOrder);
         return go;
     }
     // A rectangle placed from its parent's bottom-left corner.
@@ -56,9 +56,9 @@ protected:
         auto* go = engine::GameObject::Create(name, parent->transform());
         auto* rt = go->AddComponent<engine::RectTransform>();
         rt->SetAnchors({0, 0}, {0, 0});
-        rt->pivot = {0, 0};
-        rt->anchoredPosition = {r.x, r.y};
-        rt->sizeDelta = {r.width, r.height};
+        rt->set_pivot({0, 0});
+        rt->set_anchoredPosition({r.x, r.y});
+        rt->set_sizeDelta({r.width, r.height});
         return go;
     }
     // A full-size page with its own canvas group.
@@ -66,7 +66,7 @@ protected:
         auto* go = engine::GameObject::Create(name, parent->transform());
         auto* rt = go->AddComponent<engine::RectTransform>();
         rt->SetAnchors({0, 0}, {1, 1});
-        rt->sizeDelta = {0, 0};
+        rt->set_sizeDelta({0, 0});
         go->AddComponent<engine::CanvasGroup>();
         return go;
     }

@@ -1,4 +1,6 @@
 // The UI raycaster and pointer events: who takes a press, clicks, enter and exit, drags.
+#include <functional>
+
 #include "UiFixture.h"
 
 namespace ui_test {
@@ -27,7 +29,7 @@ TEST_P(PressBlockTest, TheTopButtonTakesThePress) {
     auto* lower = MakePage(canvas, "Lower");
     Probe* below = MakeProbe(lower, "Background", {0, 0, 720, 1280});
     auto* upper = MakePage(canvas, "Upper");
-    upper->GetComponent<CanvasGroup>()->interactable = c.groupInteractable;
+    upper->GetComponent<CanvasGroup>()->set_interactable(c.groupInteractable);
     int clicks = 0;
     Button* button = MakeButton(upper, "Button", {100, 100, 200, 80}, &clicks);
     button->interactable = c.buttonInteractable;
@@ -58,10 +60,10 @@ TEST_F(UiTest, ContentIgnoringParentGroupsStaysPressableOnAHiddenPage) {
     auto* page = MakePage(canvas, "Start");
     auto* pageGroup = page->GetComponent<CanvasGroup>();
     pageGroup->set_alpha(0.0f);
-    pageGroup->interactable = false;
-    pageGroup->blocksRaycasts = false;
+    pageGroup->set_interactable(false);
+    pageGroup->set_blocksRaycasts(false);
     auto* content = MakePage(page, "Content");
-    content->GetComponent<CanvasGroup>()->ignoreParentGroups = true;
+    content->GetComponent<CanvasGroup>()->set_ignoreParentGroups(true);
     int startClicks = 0, otherClicks = 0;
     Button* start = MakeButton(content, "TapToStart", {200, 200, 300, 100}, &startClicks);
     Button* other = MakeButton(page, "Other", {200, 800, 300, 100}, &otherClicks);
@@ -109,10 +111,129 @@ TEST_F(UiTest, ExitReachesAnElementThatIsHiddenUnderAStillPointer) {
     Probe* area = MakeProbe(page, "Area", {0, 0, 720, 1280});
     PointerDown({360, 640});
     EXPECT_TRUE(OverUI());
-    page->GetComponent<CanvasGroup>()->blocksRaycasts = false;
+    page->GetComponent<CanvasGroup>()->set_blocksRaycasts(false);
     StepFrames(1);
     EXPECT_EQ(area->Count("exit"), 1u);
     EXPECT_FALSE(OverUI());
+}
+
+// A pointer that stands still while the UI changes under it: every kind of change that can move,
+// hide or reorder what it is over must give the same enter and exit as a pointer move would.
+struct StillPointerScene {
+    GameObject* canvas;
+    GameObject* page;  // full screen, with a canvas group
+    Probe* a;          // under the pointer, on the page
+    Probe* b;          // away from the pointer, on a canvas drawn above
+    GameObject* topCanvas;
+};
+struct StillCase {
+    const char* name;
+    std::function<void(engine::World&, StillPointerScene&)> setup;  // before the pointer arrives
+    std::function<void(engine::World&, StillPointerScene&)> change;
+    bool bTakesOver;  // B is hovered afterwards (else nothing is)
+    bool aHearsExit = true;  // false when A itself went inactive (inactive handlers hear nothing)
+};
+std::ostream& operator<<(std::ostream& o, const StillCase& c) { return o << c.name; }
+
+class StillPointerTest : public UiTest, public ::testing::WithParamInterface<StillCase> {};
+
+engine::RectTransform* RectOf(engine::Component* c) { return c->GetComponent<engine::RectTransform>(); }
+
+TEST_P(StillPointerTest, ChangesUnderAStillPointerGiveEnterAndExit) {
+    const StillCase& c = GetParam();
+    StillPointerScene s;
+    s.canvas = MakeCanvas("Canvas");
+    s.page = MakePage(s.canvas, "Page");
+    s.a = MakeProbe(s.page, "A", {100, 100, 200, 200});
+    s.topCanvas = MakeCanvas("Top", 1);
+    s.b = MakeProbe(s.topCanvas, "B", {400, 100, 200, 200});
+    if (c.setup) c.setup(*world, s);
+    PointerMove({150, 150});
+    StepFrames(2);
+    ASSERT_EQ(s.a->events, (std::vector<std::string>{"enter"}));
+    ASSERT_TRUE(s.b->events.empty());
+
+    c.change(*world, s);
+    StepFrames(2);  // a destroy takes effect at the end of the first
+    const std::vector<std::string> heard = c.aHearsExit ? std::vector<std::string>{"enter", "exit"} : std::vector<std::string>{"enter"};
+    EXPECT_EQ(s.a->events, heard);
+    EXPECT_EQ(s.b->events, c.bTakesOver ? std::vector<std::string>{"enter"} : std::vector<std::string>{});
+    EXPECT_EQ(OverUI(), c.bTakesOver);
+    StepFrames(2);  // and nothing more while it all stands still
+    EXPECT_EQ(s.a->events.size(), c.aHearsExit ? 2u : 1u);
+    EXPECT_EQ(s.b->events.size(), c.bTakesOver ? 1u : 0u);
+}
+
+using W = engine::World;
+using S = StillPointerScene;
+INSTANTIATE_TEST_SUITE_P(
+    Ui, StillPointerTest,
+    ::testing::Values(
+        StillCase{"MovedByItsTransform", nullptr, [](W&, S& s) { s.a->transform()->set_localPosition({300, 0, 0}); }, false},
+        StillCase{"MovedByItsAnchoredPosition", nullptr, [](W&, S& s) { RectOf(s.a)->set_anchoredPosition({400, 100}); }, false},
+        StillCase{"ShrunkAwayFromThePointer", nullptr, [](W&, S& s) { RectOf(s.a)->set_sizeDelta({10, 10}); }, false},
+        StillCase{"ParentMoves", nullptr, [](W&, S& s) { s.page->transform()->set_localPosition({0, 500, 0}); }, false},
+        StillCase{"ParentScales", nullptr, [](W&, S& s) { s.page->transform()->set_localScale({0.25f, 0.25f, 1}); }, false},
+        StillCase{"ParentAnchorsChange", nullptr, [](W&, S& s) { s.page->GetComponent<engine::RectTransform>()->SetAnchors({0.5f, 0}, {1, 1}); }, false},
+        StillCase{"NoLongerARaycastTarget", nullptr, [](W&, S& s) { s.a->GetComponent<engine::Image>()->set_raycastTarget(false); }, false},
+        StillCase{"GroupStopsBlocking", nullptr, [](W&, S& s) { s.page->GetComponent<CanvasGroup>()->set_blocksRaycasts(false); }, false},
+        StillCase{"GraphicDisabled", nullptr, [](W&, S& s) { s.a->GetComponent<engine::Image>()->set_enabled(false); }, false},
+        StillCase{"GraphicDestroyed", nullptr, [](W&, S& s) { engine::Destroy(s.a->GetComponent<engine::Image>()); }, false},
+        StillCase{"PageDeactivated", nullptr, [](W&, S& s) { s.page->SetActive(false); }, false, false},
+        StillCase{"CanvasDisabled", nullptr, [](W&, S& s) { s.canvas->GetComponent<engine::Canvas>()->set_enabled(false); }, false},
+        StillCase{"CanvasTurnsWorldSpace", nullptr, [](W&, S& s) { s.canvas->GetComponent<engine::Canvas>()->set_renderMode(engine::RenderMode::WorldSpace); }, false},
+        StillCase{"ReparentedOutOfTheCanvas", nullptr, [](W&, S& s) { s.a->transform()->SetParent(nullptr); }, false},
+        StillCase{"ScreenGrows", nullptr, [](W& w, S&) { w.screenWidth = 1440; w.screenHeight = 2560; }, false},
+        StillCase{"AnotherWidgetMovesUnderThePointer", nullptr, [](W&, S& s) { RectOf(s.b)->set_anchoredPosition({100, 100}); }, true},
+        StillCase{"CanvasSortingOrderRises",
+                  [](W&, S& s) {
+                      RectOf(s.b)->set_anchoredPosition({100, 100});
+                      s.topCanvas->GetComponent<engine::Canvas>()->set_sortingOrder(-1);
+                  },
+                  [](W&, S& s) { s.topCanvas->GetComponent<engine::Canvas>()->set_sortingOrder(1); }, true},
+        StillCase{"SiblingBroughtToTheFront",
+                  [](W&, S& s) {
+                      s.b->transform()->SetParent(s.page->transform(), false);
+                      RectOf(s.b)->set_anchoredPosition({100, 100});
+                      s.b->transform()->SetAsFirstSibling();
+                  },
+                  [](W&, S& s) { s.b->transform()->SetAsLastSibling(); }, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A pointer over a UI that does not change needs no new raycast; what only redraws (a fade) or
+// moves outside the UI does not count as a change.
+TEST_F(UiTest, AStillPointerOverAnUnchangedUiReusesItsRaycast) {
+    auto& events = world->GetSystem<engine::EventSystem>();
+    auto* canvas = MakeCanvas("Canvas");
+    auto* page = MakePage(canvas, "Page");
+    Probe* a = MakeProbe(page, "A", {100, 100, 200, 200});
+    auto* prop = GameObject::Create("Prop");
+    PointerMove({150, 150});
+    StepFrames(1);
+    const uint64_t casts = events.pointerRaycasts();
+    StepFrames(5);
+    EXPECT_EQ(events.pointerRaycasts(), casts);
+
+    for (int i = 1; i <= 3; ++i) {
+        page->GetComponent<CanvasGroup>()->set_alpha(1.0f - 0.2f * (float)i);
+        page->GetComponent<CanvasGroup>()->set_interactable(i % 2 == 0);
+        prop->transform()->set_localPosition({(float)i, 0, 0});
+        a->GetComponent<engine::Image>()->color = engine::Color(1, 0, 0, 1);
+        StepFrames(1);
+    }
+    EXPECT_EQ(events.pointerRaycasts(), casts);
+
+    // A real change under it costs one raycast, then none again.
+    a->GetComponent<engine::RectTransform>()->set_anchoredPosition({110, 100});
+    StepFrames(3);
+    EXPECT_EQ(events.pointerRaycasts(), casts + 1);
+    EXPECT_EQ(a->events, (std::vector<std::string>{"enter"}));
+
+    // A press and release where the pointer already is reuse it too, and still click.
+    PointerDown({150, 150});
+    PointerUp({150, 150});
+    EXPECT_EQ(events.pointerRaycasts(), casts + 1);
+    EXPECT_EQ(a->Count("click"), 1u);
 }
 
 TEST_F(UiTest, ChildGraphicsBubbleToTheButtonAndParentsHearEnterAndExit) {
@@ -188,7 +309,7 @@ TEST_F(UiTest, LaterSiblingsAreOnTopAndNonTargetsLetPressesThrough) {
     EXPECT_FALSE(a->Pressed());
     EXPECT_TRUE(b->Pressed());
 
-    b->GetComponent<engine::Image>()->raycastTarget = false;
+    b->GetComponent<engine::Image>()->set_raycastTarget(false);
     PointerDown({10, 10});
     EXPECT_TRUE(a->Pressed());
     PointerUp({10, 10});
@@ -199,7 +320,7 @@ TEST_F(UiTest, LaterSiblingsAreOnTopAndNonTargetsLetPressesThrough) {
     EXPECT_EQ(events.Raycast({10, 10}).gameObject, nullptr);
     a->gameObject()->SetActive(true);
     EXPECT_EQ(events.Raycast({10, 10}).gameObject, a->gameObject());
-    canvas->GetComponent<engine::Canvas>()->renderMode = engine::RenderMode::WorldSpace;
+    canvas->GetComponent<engine::Canvas>()->set_renderMode(engine::RenderMode::WorldSpace);
     EXPECT_EQ(events.Raycast({10, 10}).gameObject, nullptr);
 }
 

@@ -6,6 +6,7 @@
 namespace ui_test {
 namespace {
 
+using engine::Button;
 using engine::Canvas;
 using engine::CanvasGroup;
 using engine::Rect;
@@ -36,8 +37,8 @@ TEST_P(CanvasScaleTest, ScaleFactorFollowsTheWindow) {
     world->screenWidth = c.screenW;
     world->screenHeight = c.screenH;
     auto* canvas = MakeCanvas("Canvas")->GetComponent<Canvas>();
-    canvas->referenceResolution = c.reference;
-    canvas->matchWidthOrHeight = c.match;
+    canvas->set_referenceResolution(c.reference);
+    canvas->set_matchWidthOrHeight(c.match);
     EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-4f);
     EXPECT_NEAR(canvas->canvasSize().x, c.screenW / c.scale, 1e-2f);
     EXPECT_NEAR(canvas->canvasSize().y, c.screenH / c.scale, 1e-2f);
@@ -66,13 +67,13 @@ class RectLayoutTest : public UiTest, public ::testing::WithParamInterface<Layou
 TEST_P(RectLayoutTest, AnchorsAndPivotPlaceTheRect) {
     const LayoutCase& c = GetParam();
     auto* canvasGo = MakeCanvas("Canvas");
-    canvasGo->GetComponent<Canvas>()->referenceResolution = {360, 640};
+    canvasGo->GetComponent<Canvas>()->set_referenceResolution({360, 640});
     auto* go = engine::GameObject::Create("Element", canvasGo->transform());
     auto* rt = go->AddComponent<RectTransform>();
     rt->SetAnchors(c.anchorMin, c.anchorMax);
-    rt->pivot = c.pivot;
-    rt->sizeDelta = c.sizeDelta;
-    rt->anchoredPosition = c.anchoredPosition;
+    rt->set_pivot(c.pivot);
+    rt->set_sizeDelta(c.sizeDelta);
+    rt->set_anchoredPosition(c.anchoredPosition);
     const Rect r = rt->GetScreenRect();
     ExpectRect(r, c.screen.x, c.screen.y, c.screen.width, c.screen.height);
     // The own rect is in canvas units, around the pivot.
@@ -100,13 +101,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UiTest, NestedRectsUseTheirParentRectScaleAndTransformOffset) {
     auto* canvasGo = MakeCanvas("Canvas");
-    canvasGo->GetComponent<Canvas>()->referenceResolution = {360, 640};
+    canvasGo->GetComponent<Canvas>()->set_referenceResolution({360, 640});
     auto* panel = MakeRect(canvasGo, "Panel", {10, 20, 100, 200});
     auto* child = engine::GameObject::Create("Child", panel->transform());
     auto* rt = child->AddComponent<RectTransform>();
     rt->SetAnchors({1, 0}, {1, 1});  // right edge, full height
-    rt->pivot = {1, 0.5f};
-    rt->sizeDelta = {20, 0};
+    rt->set_pivot({1, 0.5f});
+    rt->set_sizeDelta({20, 0});
     ExpectRect(rt->GetScreenRect(), 2 * 90, 2 * 20, 2 * 20, 2 * 200);
 
     // The Transform's local position moves the element; its scale scales around the pivot.
@@ -115,14 +116,117 @@ TEST_F(UiTest, NestedRectsUseTheirParentRectScaleAndTransformOffset) {
     ExpectRect(rt->GetScreenRect(), 2 * (15 + 40), 2 * 20, 2 * 10, 2 * 100);
 }
 
+// Placements are cached; every change above an element must still move it.
+TEST_F(UiTest, CachedPlacementFollowsChangesAbove) {
+    auto* canvasGo = MakeCanvas("Canvas");
+    auto* canvas = canvasGo->GetComponent<Canvas>();
+    canvas->set_referenceResolution({360, 640});  // two pixels per unit
+    auto* page = MakePage(canvasGo, "Page");
+    auto* panel = MakeRect(page, "Panel", {10, 20, 100, 200});
+    auto* child = MakeRect(panel, "Child", {5, 5, 10, 10});
+    auto* rt = child->GetComponent<RectTransform>();
+    auto x = [&] { return rt->GetScreenRect().x; };
+    ExpectRect(rt->GetScreenRect(), 2 * 15, 2 * 25, 20, 20);
+
+    panel->GetComponent<RectTransform>()->set_anchoredPosition({30, 20});
+    EXPECT_NEAR(x(), 2 * 35, 1e-3f);
+    panel->transform()->set_localPosition({4, 0, 0});
+    EXPECT_NEAR(x(), 2 * 39, 1e-3f);
+    page->transform()->set_localScale({0.5f, 0.5f, 1});  // around the page's pivot, the screen centre
+    EXPECT_NEAR(x(), 360 + (2 * 39 - 360) * 0.5f, 1e-3f);
+    page->transform()->set_localScale({1, 1, 1});
+    page->GetComponent<RectTransform>()->set_anchorMin({0.5f, 0});  // the page's left edge moves to the middle
+    EXPECT_NEAR(x(), 360 + 2 * 39, 1e-3f);
+    page->GetComponent<RectTransform>()->set_anchorMin({0, 0});
+    canvas->set_referenceResolution({720, 1280});
+    EXPECT_NEAR(x(), 39, 1e-3f);
+    world->screenWidth = 1440;
+    world->screenHeight = 2560;
+    EXPECT_NEAR(x(), 2 * 39, 1e-3f);
+
+    // A new parent, and a rect put in between.
+    auto* other = MakeRect(page, "Other", {300, 0, 100, 100});
+    child->transform()->SetParent(other->transform(), false);
+    EXPECT_NEAR(x(), 2 * 305, 1e-3f);
+    auto* between = engine::GameObject::Create("Between", other->transform());
+    child->transform()->SetParent(between->transform(), false);
+    EXPECT_NEAR(x(), 2 * 305, 1e-3f);  // a plain object carries no rect: the rect above still places it
+    auto* betweenRt = between->AddComponent<RectTransform>();
+    betweenRt->SetAnchors({0, 0}, {0, 0});
+    betweenRt->set_pivot({0, 0});
+    betweenRt->set_anchoredPosition({50, 0});
+    EXPECT_NEAR(x(), 2 * 355, 1e-3f);
+    engine::DestroyImmediate(betweenRt);
+    EXPECT_NEAR(x(), 2 * 305, 1e-3f);
+
+    // Inactive elements follow too.
+    other->SetActive(false);
+    other->GetComponent<RectTransform>()->set_anchoredPosition({200, 0});
+    EXPECT_NEAR(x(), 2 * 205, 1e-3f);
+}
+
+// Canvas-group effects are cached; a change of any group above must still reach the element.
+TEST_F(UiTest, CachedGroupEffectsFollowTheGroupsAbove) {
+    auto* canvas = MakeCanvas("Canvas");
+    auto* page = MakePage(canvas, "Page");
+    auto* inner = MakePage(page, "Inner");
+    Button* button = nullptr;
+    {
+        auto* go = MakeRect(inner, "Button", {0, 0, 10, 10});
+        go->AddComponent<engine::Image>()->color = engine::Color(1, 1, 1, 0.5f);
+        button = go->AddComponent<Button>();
+    }
+    auto* image = button->GetComponent<engine::Image>();
+    auto* pageGroup = page->GetComponent<CanvasGroup>();
+    auto* innerGroup = inner->GetComponent<CanvasGroup>();
+    EXPECT_NEAR(image->drawColor().a, 0.5f, 1e-5f);
+    EXPECT_TRUE(button->IsInteractable());
+
+    pageGroup->set_alpha(0.5f);
+    EXPECT_NEAR(image->drawColor().a, 0.25f, 1e-5f);
+    EXPECT_NEAR(innerGroup->effectiveAlpha(), 0.5f, 1e-5f);
+    pageGroup->set_interactable(false);
+    EXPECT_FALSE(button->IsInteractable());
+    innerGroup->set_ignoreParentGroups(true);
+    EXPECT_NEAR(image->drawColor().a, 0.5f, 1e-5f);
+    EXPECT_TRUE(button->IsInteractable());
+    innerGroup->set_ignoreParentGroups(false);
+    pageGroup->set_enabled(false);
+    EXPECT_NEAR(image->drawColor().a, 0.5f, 1e-5f);
+    EXPECT_TRUE(button->IsInteractable());
+
+    auto* top = canvas->AddComponent<CanvasGroup>();
+    top->set_alpha(0.2f);
+    EXPECT_NEAR(innerGroup->effectiveAlpha(), 0.2f, 1e-5f);
+    EXPECT_NEAR(image->drawColor().a, 0.1f, 1e-5f);
+    top->set_blocksRaycasts(false);
+    EXPECT_FALSE(CanvasGroup::EffectOn(button->gameObject()).blocksRaycasts);
+    engine::DestroyImmediate(top);
+    EXPECT_NEAR(image->drawColor().a, 0.5f, 1e-5f);
+    EXPECT_TRUE(CanvasGroup::EffectOn(button->gameObject()).blocksRaycasts);
+
+    // Moved under another group.
+    auto* faded = MakePage(canvas, "Faded");
+    faded->GetComponent<CanvasGroup>()->set_alpha(0.5f);
+    inner->transform()->SetParent(faded->transform(), false);
+    EXPECT_NEAR(image->drawColor().a, 0.25f, 1e-5f);
+
+    // Inactive trees follow too.
+    faded->SetActive(false);
+    faded->GetComponent<CanvasGroup>()->set_alpha(1.0f);
+    faded->GetComponent<CanvasGroup>()->set_enabled(false);
+    innerGroup->set_alpha(0.4f);
+    EXPECT_NEAR(innerGroup->effectiveAlpha(), 0.4f, 1e-5f);
+}
+
 TEST_F(UiTest, WorldSpaceCornersFollowTheTransform) {
     auto* canvasGo = MakeCanvas("World");
-    canvasGo->GetComponent<Canvas>()->renderMode = engine::RenderMode::WorldSpace;
-    canvasGo->GetComponent<RectTransform>()->sizeDelta = {4, 2};
+    canvasGo->GetComponent<Canvas>()->set_renderMode(engine::RenderMode::WorldSpace);
+    canvasGo->GetComponent<RectTransform>()->set_sizeDelta({4, 2});
     canvasGo->transform()->set_position({10, 0, 0});
     auto* label = engine::GameObject::Create("Label", canvasGo->transform());
     auto* rt = label->AddComponent<RectTransform>();
-    rt->sizeDelta = {2, 1};
+    rt->set_sizeDelta({2, 1});
     label->transform()->set_position({10, 3, 0});
     auto corners = rt->GetWorldCorners();
     EXPECT_NEAR(corners[0].x, 9.0f, 1e-4f);
@@ -154,9 +258,9 @@ TEST_P(GroupEffectTest, EffectsCombineDownTheTree) {
         parent = MakePage(parent, "Level");
         inner = parent->GetComponent<CanvasGroup>();
         inner->set_alpha(l.alpha);
-        inner->interactable = l.interactable;
-        inner->blocksRaycasts = l.blocks;
-        inner->ignoreParentGroups = l.ignoreParents;
+        inner->set_interactable(l.interactable);
+        inner->set_blocksRaycasts(l.blocks);
+        inner->set_ignoreParentGroups(l.ignoreParents);
         inner->set_enabled(l.enabled);
     }
     auto* element = MakeRect(parent, "Element", {0, 0, 10, 10});
