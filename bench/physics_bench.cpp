@@ -3,9 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <LinearMath/btAlignedAllocator.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,6 +16,18 @@
 #include "platform/physics/Physics.h"
 
 namespace {
+
+// Bullet allocates through its own hook, not operator new: counted apart, so the engine's own count
+// (operator new) and Bullet's can be read side by side.
+std::atomic<uint64_t> g_bulletAllocations{0};
+void* CountedBulletAlloc(size_t n) {
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void BulletFree(void* p) { std::free(p); }
+// Still malloc and free underneath, so blocks Bullet took before this runs are freed alike.
+[[maybe_unused]] const bool g_bulletHooked = (btAlignedAllocSetCustom(CountedBulletAlloc, BulletFree), true);
+uint64_t BulletAllocations() { return g_bulletAllocations.load(std::memory_order_relaxed); }
 
 constexpr int kBodies = 500;
 constexpr int kTriggers = 40;
@@ -36,9 +51,16 @@ struct Walker : engine::Component {
 
 struct Counter : engine::Component {
     static inline long contacts = 0;
-    void OnTriggerEnter(engine::Collider*) override { ++contacts; }
+    static inline long enters = 0;
+    void OnTriggerEnter(engine::Collider*) override {
+        ++contacts;
+        ++enters;
+    }
     void OnTriggerStay(engine::Collider*) override { ++contacts; }
-    void OnCollisionEnter(const engine::Collision&) override { ++contacts; }
+    void OnCollisionEnter(const engine::Collision&) override {
+        ++contacts;
+        ++enters;
+    }
     void OnCollisionStay(const engine::Collision&) override { ++contacts; }
 };
 
@@ -113,6 +135,7 @@ struct RawScene {
             engine::Vector3 p = BodyStart(i);
             b->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y + 0.8f, p.z)));
             b->setAngularFactor(btVector3(0, 0, 0));
+            b->setFriction(0.6f);  // as the engine's bodies
             world.addRigidBody(b.get());
             b->forceActivationState(DISABLE_DEACTIVATION);
             bodies.push_back(std::move(b));
@@ -151,25 +174,44 @@ BENCHMARK(BM_PhysicsStepRawBullet)->Unit(benchmark::kMicrosecond);
 
 // Both side by side in one loop, so the ratio is not skewed by the machine's mood between runs;
 // argument 1: contact receivers on every body and trigger, 0: none.
+// Allocations are counted after a warm-up of several walk cycles, once the contact pools have
+// grown to about the busiest step; pairs still begin and end every step. allocs_per_step is the
+// engine's own (operator new during the engine step), bullet_allocs_per_step what Bullet itself
+// allocated during the engine step, raw_allocs_per_step all the raw world allocated (Bullet).
 void BM_PhysicsStepEngineOverRaw(benchmark::State& state) {
     EngineScene engineScene(state.range(0) != 0);
     RawScene raw;
+    for (int i = 0; i < 240; ++i) {  // three walk cycles
+        engineScene.Step();
+        raw.Step();
+    }
+    const long enters0 = Counter::enters;
     using Clock = std::chrono::steady_clock;
     double engineTime = 0, rawTime = 0;
-    uint64_t allocs = 0;
+    uint64_t allocs = 0, bulletAllocs = 0, rawAllocs = 0, rawBulletAllocs = 0;
     for (auto _ : state) {
-        const uint64_t a0 = bench::Allocations();
+        const uint64_t a0 = bench::Allocations(), b0 = BulletAllocations();
         auto t0 = Clock::now();
         engineScene.Step();
         auto t1 = Clock::now();
-        allocs += bench::Allocations() - a0;
+        const uint64_t a1 = bench::Allocations(), b1 = BulletAllocations();
         raw.Step();
         auto t2 = Clock::now();
+        allocs += a1 - a0;
+        bulletAllocs += b1 - b0;
+        rawAllocs += bench::Allocations() - a1;
+        rawBulletAllocs += BulletAllocations() - b1;
         engineTime += std::chrono::duration<double>(t1 - t0).count();
         rawTime += std::chrono::duration<double>(t2 - t1).count();
     }
+    const double n = (double)state.iterations();
     state.counters["ratio"] = rawTime > 0 ? engineTime / rawTime : 0.0;
-    state.counters["allocs_per_step"] = (double)allocs / (double)state.iterations();
+    state.counters["allocs_per_step"] = (double)allocs / n;
+    state.counters["bullet_allocs_per_step"] = (double)bulletAllocs / n;
+    state.counters["raw_allocs_per_step"] = (double)(rawBulletAllocs + rawAllocs) / n;
+    // Contacts that began (each side counted), to show pairs keep beginning while nothing allocates.
+    if (state.range(0) != 0) state.counters["enters/step"] = (double)(Counter::enters - enters0) / n;
+    state.counters["pairs"] = (double)engineScene.world.GetSystem<engine::PhysicsSystem>().contactCount();
 }
 BENCHMARK(BM_PhysicsStepEngineOverRaw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

@@ -104,6 +104,7 @@ GameObject* GameObject::CreateUnderConstruction(const std::string& name, Transfo
 Component* GameObject::Attach(Component* c) {
     c->gameObject_ = this;
     components_.emplace_back(c);
+    ++componentsAdded_;
     if (transform_) world_->OnComponentAttached(c);
     return c;
 }

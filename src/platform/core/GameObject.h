@@ -283,6 +283,8 @@ public:
     Transform* transform() const { return transform_; }
     World& world() const { return *world_; }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Bumped when a component is added, so a list derived from the components can tell it is stale.
+    uint32_t componentsAdded() const { return componentsAdded_; }
 
     template <class T> T* AddComponent();
     Component* AddComponent(const TypeInfo& type);
@@ -315,6 +317,7 @@ private:
     bool persistent_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    uint32_t componentsAdded_ = 0;
 };
 
 // ---- templates ---------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
-#include <unordered_map>
 #include <unordered_set>
 #include <btBulletDynamicsCommon.h>
 #include "platform/core/Debug.h"
@@ -34,11 +33,77 @@ inline btTransform ColliderPose(const Collider* c, const Vector3& scale) {
 
 inline btTransform TransformPose(const Transform* t) { return btTransform(ToBt(t->rotation()), ToBt(t->position())); }
 
-inline uint64_t PairKey(const Collider* a, const Collider* b) {
-    uint32_t x = (uint32_t)a->GetInstanceID(), y = (uint32_t)b->GetInstanceID();
+inline uint64_t PairKey(uint32_t x, uint32_t y) {
     if (x > y) std::swap(x, y);
     return ((uint64_t)x << 32) | y;
 }
+
+// Pair key -> slot in the pair pool, open addressing with linear probing. Its array grows only when
+// more pairs are alive than ever before, so pairs that begin and end allocate nothing.
+class PairTable {
+public:
+    static constexpr uint32_t kNone = 0xffffffffu;
+
+    uint32_t Find(uint64_t key) const {
+        if (slots_.empty()) return kNone;
+        for (size_t i = Home(key);; i = (i + 1) & mask_) {
+            const Slot& s = slots_[i];
+            if (s.key == key) return s.value;
+            if (s.key == 0) return kNone;  // keys are never 0: the higher id of a pair is at least 1
+        }
+    }
+
+    void Insert(uint64_t key, uint32_t value) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        size_t i = Home(key);
+        while (slots_[i].key != 0) i = (i + 1) & mask_;
+        slots_[i] = Slot{key, value};
+        ++count_;
+    }
+
+    void Erase(uint64_t key) {
+        if (slots_.empty()) return;
+        size_t i = Home(key);
+        while (slots_[i].key != key) {
+            if (slots_[i].key == 0) return;
+            i = (i + 1) & mask_;
+        }
+        // Backward shift: later entries of the probe run move up so no tombstones are needed.
+        for (size_t j = (i + 1) & mask_;; j = (j + 1) & mask_) {
+            if (slots_[j].key == 0) break;
+            size_t home = Home(slots_[j].key);
+            // Entry j may fill the hole at i only if its home is not in (i, j] (cyclically).
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = Slot{};
+        --count_;
+    }
+
+private:
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t value = 0;
+    };
+    size_t Home(uint64_t key) const { return (size_t)((key * 0x9E3779B97F4A7C15ull) >> shift_); }
+    void Grow() {
+        std::vector<Slot> old = std::move(slots_);
+        size_t n = old.empty() ? 64 : old.size() * 2;
+        slots_.assign(n, Slot{});
+        mask_ = n - 1;
+        shift_ = 64 - (unsigned)__builtin_ctzll(n);
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.key != 0) Insert(s.key, s.value);
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    unsigned shift_ = 64;
+    size_t count_ = 0;
+};
 
 }  // namespace physics_detail
 using namespace physics_detail;
@@ -48,6 +113,31 @@ using namespace physics_detail;
 
 struct BodyRec;
 
+// The components of one object that override a contact callback, in component order. Rebuilt when
+// the object gains a component; one that is destroyed stays as a dead ref, which is skipped anyway.
+struct Receivers {
+    static constexpr size_t kInline = 4;
+    uint32_t version = ~0u;  // the object's componentsAdded() when built
+    uint32_t count = 0;
+    bool overflow = false;  // more than fit here: the object is scanned each time
+    Ref<Component> list[kInline];
+
+    void Refresh(const GameObject* go) {
+        if (go->componentsAdded() == version) return;
+        version = go->componentsAdded();
+        count = 0;
+        overflow = false;
+        for (auto& c : go->components()) {
+            if (!(c->callbackMask() & callbacks::Contacts)) continue;
+            if (count == kInline) {
+                overflow = true;
+                break;
+            }
+            list[count++] = c.get();
+        }
+    }
+};
+
 struct Owner {
     bool isBody = false;
     int layer = 0;
@@ -56,6 +146,14 @@ struct Owner {
 
 struct ColRec : Owner {
     Collider* c = nullptr;
+    // Fixed for the record's life (a trigger switch re-registers the collider); kept here so the
+    // per-step loops do not chase into the component.
+    Transform* t = nullptr;
+    GameObject* go = nullptr;
+    Ref<Collider> ref;
+    uint32_t id = 0;  // instance id, for pair keys
+    bool trigger = false;
+    Receivers receivers;  // of the collider's own object
     std::unique_ptr<btCollisionShape> shape;
     Vector3 scale;
     std::unique_ptr<btCollisionObject> obj;  // own object: static collider or trigger
@@ -68,6 +166,9 @@ struct ColRec : Owner {
 
 struct BodyRec : Owner {
     Rigidbody* rb = nullptr;
+    Transform* t = nullptr;
+    GameObject* go = nullptr;
+    bool kinematic = false;  // mirrors rb->isKinematic_, set with the Bullet flags
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> ownShape;  // compound, or a placeholder when no solid collider
     std::vector<ColRec*> solids;
@@ -83,21 +184,25 @@ struct BodyRec : Owner {
 };
 
 struct Pair {
-    uint64_t key;
-    ColRec* a;  // lower instance id
-    ColRec* b;
+    uint64_t key = 0;
+    ColRec* a = nullptr;  // lower instance id; null while the slot is free
+    ColRec* b = nullptr;
+    Collider* ca = nullptr;  // a's and b's colliders, copied so the per-step loops need not visit a and b
+    Collider* cb = nullptr;
+    Ref<Collider> refA, refB;
     uint32_t seen = 0;
+    uint32_t firstPoint = 0, pointCount = 0;  // a's view this step, in Impl::eventPoints
+    uint32_t rules = 0;  // Impl::rules when the pair last qualified
     bool entered = false;
     bool trigger = false;
-    std::vector<ContactPoint> points;  // a's view, this step
 };
 
 struct Event {
-    enum Kind { Enter, Stay, Exit } kind;
-    bool trigger;
+    enum Kind { Enter, Stay, Exit } kind = Enter;
+    bool trigger = false;
     Ref<Collider> a, b;
-    uint32_t firstPoint, pointCount;  // a's view, in Impl::eventPoints
-    Vector3 velA, velB;
+    uint32_t firstPoint = 0, pointCount = 0;  // a's view, in Impl::eventPoints
+    Vector3 velA, velB;                       // collisions only
 };
 
 struct PhysicsSystem::Impl : btOverlapFilterCallback {
@@ -110,14 +215,25 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
 
     std::vector<ColRec*> cols;
     std::vector<BodyRec*> bodies;
+    // Pairs in contact live in a pool whose slots are reused; `order` lists the live ones in the
+    // order they began, which is the order their events go out in.
     std::vector<Pair> pairs;
-    std::unordered_map<uint64_t, size_t> pairIndex;
-    // Ended pairs hand back their map node and contact buffer, so pairs that keep beginning and
-    // ending (units walking past each other) allocate nothing once these are warm.
-    std::vector<std::unordered_map<uint64_t, size_t>::node_type> spareNodes;
-    std::vector<std::vector<ContactPoint>> spareBuffers;
+    std::vector<uint32_t> freePairs;
+    std::vector<uint32_t> order;
+    PairTable pairIndex;
+    // Per manifold, by its place in the dispatcher's list: the pair its points named last step.
+    // Checked before use; it spares the table lookup for manifolds that stayed where they were.
+    struct ManifoldHint {
+        const btPersistentManifold* manifold = nullptr;
+        uint32_t slot = PairTable::kNone;
+    };
+    std::vector<ManifoldHint> hints;
+    // Bumped whenever a collider joins or leaves a body or a body turns kinematic or dynamic: a pair
+    // that qualified under the same value still does.
+    uint32_t rules = 1;
     uint32_t step = 0;
-    // Buffers kept from step to step, so a steady scene allocates nothing per step.
+    // Buffers kept from step to step: once they have grown to the busiest step, nothing here
+    // allocates, however many pairs begin and end.
     std::vector<Event> events;
     std::vector<ContactPoint> eventPoints;
     std::vector<ContactPoint> sidePoints;
@@ -142,10 +258,9 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     static Owner* OwnerOf(const btCollisionObject* o) { return static_cast<Owner*>(o->getUserPointer()); }
-    static Rigidbody* BodyOfOwner(const Owner* o) {
-        if (o->isBody) return static_cast<const BodyRec*>(o)->rb;
-        auto* r = static_cast<const ColRec*>(o);
-        return r->body ? r->body->rb : nullptr;
+    static const BodyRec* BodyOfOwner(const Owner* o) {
+        if (o->isBody) return static_cast<const BodyRec*>(o);
+        return static_cast<const ColRec*>(o)->body;
     }
 
     // Broadphase: the layer matrix, and no pair that could never produce a contact or a response.
@@ -154,14 +269,14 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         auto* o1 = OwnerOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!o0 || !o1 || !o0->hasShape || !o1->hasShape) return false;
         if (!sys->LayersCollide(o0->layer, o1->layer)) return false;
-        Rigidbody* r0 = BodyOfOwner(o0);
-        Rigidbody* r1 = BodyOfOwner(o1);
+        const BodyRec* r0 = BodyOfOwner(o0);
+        const BodyRec* r1 = BodyOfOwner(o1);
         if (!r0 && !r1) return false;
         if (r0 == r1) return false;
-        bool trig0 = !o0->isBody && static_cast<ColRec*>(o0)->c->isTrigger();
-        bool trig1 = !o1->isBody && static_cast<ColRec*>(o1)->c->isTrigger();
+        bool trig0 = !o0->isBody && static_cast<ColRec*>(o0)->trigger;
+        bool trig1 = !o1->isBody && static_cast<ColRec*>(o1)->trigger;
         if (trig0 || trig1) return true;
-        return (r0 && !r0->isKinematic()) || (r1 && !r1->isKinematic());
+        return (r0 && !r0->kinematic) || (r1 && !r1->kinematic);
     }
 
     // The collider behind a manifold side (`index` is the compound child).
@@ -175,50 +290,54 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     // ---- bookkeeping ----
-    void AddPair(ColRec* a, ColRec* b, uint64_t key, bool trigger) {
-        if (!spareNodes.empty()) {
-            auto node = std::move(spareNodes.back());
-            spareNodes.pop_back();
-            node.key() = key;
-            node.mapped() = pairs.size();
-            pairIndex.insert(std::move(node));
+    uint32_t AddPair(ColRec* a, ColRec* b, uint64_t key, bool trigger) {
+        uint32_t slot;
+        if (!freePairs.empty()) {
+            slot = freePairs.back();
+            freePairs.pop_back();
         } else {
-            pairIndex[key] = pairs.size();
+            slot = (uint32_t)pairs.size();
+            pairs.emplace_back();
         }
-        std::vector<ContactPoint> buffer;
-        if (!spareBuffers.empty()) {
-            buffer = std::move(spareBuffers.back());
-            spareBuffers.pop_back();
-        }
-        pairs.push_back(Pair{key, a, b, 0, false, trigger, std::move(buffer)});
+        Pair& p = pairs[slot];
+        p = Pair{};
+        p.key = key;
+        p.a = a;
+        p.b = b;
+        p.ca = a->c;
+        p.cb = b->c;
+        p.refA = a->ref;
+        p.refB = b->ref;
+        p.trigger = trigger;
+        p.rules = rules;
+        pairIndex.Insert(key, slot);
+        order.push_back(slot);
         ++a->pairCount;
         ++b->pairCount;
+        return slot;
     }
 
-    void ForgetPair(Pair& p) {
-        spareNodes.push_back(pairIndex.extract(p.key));
-        p.points.clear();
-        spareBuffers.push_back(std::move(p.points));
+    void ForgetPair(uint32_t slot) {
+        Pair& p = pairs[slot];
+        --p.a->pairCount;
+        --p.b->pairCount;
+        pairIndex.Erase(p.key);
+        p.a = p.b = nullptr;
+        freePairs.push_back(slot);
     }
 
     void RemovePairsOf(ColRec* r) {
         if (r->pairCount == 0) return;
         size_t out = 0;
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            Pair& p = pairs[i];
+        for (size_t i = 0; i < order.size(); ++i) {
+            const Pair& p = pairs[order[i]];
             if (p.a == r || p.b == r) {
-                --p.a->pairCount;
-                --p.b->pairCount;
-                ForgetPair(p);
+                ForgetPair(order[i]);
                 continue;
             }
-            if (out != i) {
-                pairs[out] = std::move(p);
-                pairIndex[pairs[out].key] = out;
-            }
-            ++out;
+            order[out++] = order[i];
         }
-        pairs.resize(out);
+        order.resize(out);
     }
 
     void AddOwnObject(ColRec* r) {
@@ -239,6 +358,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     void Attach(ColRec* r, BodyRec* b, bool rebuild) {
+        ++rules;
         r->body = b;
         if (b && !r->c->isTrigger()) {
             b->solids.push_back(r);
@@ -250,6 +370,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     void Detach(ColRec* r, bool rebuild) {
+        ++rules;
         if (r->obj) {
             world.removeCollisionObject(r->obj.get());
             r->obj.reset();
@@ -276,6 +397,8 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         btRigidBody* body = b->body.get();
         Rigidbody* rb = b->rb;
         int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (b->kinematic != rb->isKinematic_) ++rules;
+        b->kinematic = rb->isKinematic_;
         if (rb->isKinematic_) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (!b->hasShape) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body->setCollisionFlags(flags);
@@ -389,14 +512,11 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     void Sync(bool updateAabbs) {
-        for (size_t i = 0; i < cols.size(); ++i) {
-            ColRec* r = cols[i];
-            Transform* t = r->c->transform();
-            int layer = r->c->gameObject()->layer();
-            uint64_t stamp = t->changeStamp();
+        for (ColRec* r : cols) {
+            uint64_t stamp = r->t->changeStamp();
             if (stamp != r->stamp || r->shapeDirty) {
                 r->stamp = stamp;
-                Vector3 s = t->lossyScale();
+                Vector3 s = r->t->lossyScale();
                 if (r->shapeDirty || ScaleChanged(s, r->scale)) RefreshShape(r, s);
                 if (r->obj) {
                     btTransform pose = ColliderPose(r->c, r->scale);
@@ -404,36 +524,33 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                     if (updateAabbs) world.updateSingleAabb(r->obj.get());
                 } else if (r->body) {
                     r->body->stamp = 0;  // the body recomputes its pose below
-                    if (r->c->gameObject() != r->body->rb->gameObject()) r->body->multiObject = true;
+                    if (r->go != r->body->go) r->body->multiObject = true;
                 }
             }
-            if (r->obj && layer != r->layer) {
-                r->layer = layer;
+            if (r->obj && r->go->layer() != r->layer) {
+                r->layer = r->go->layer();
                 world.removeCollisionObject(r->obj.get());
                 AddOwnObject(r);
             }
         }
-        for (size_t i = 0; i < bodies.size(); ++i) {
-            BodyRec* b = bodies[i];
-            Transform* t = b->rb->transform();
-            int layer = b->rb->gameObject()->layer();
-            if (layer != b->layer) {
+        for (BodyRec* b : bodies) {
+            if (int layer = b->go->layer(); layer != b->layer) {
                 b->layer = layer;
                 if (b->inWorld) {
                     RemoveBodyFromWorld(b);
                     AddBodyToWorld(b);
                 }
             }
-            uint64_t stamp = t->changeStamp();
-            if (stamp == b->stamp) continue;
+            uint64_t stamp = b->t->changeStamp();
+            if (stamp == b->stamp) continue;  // not moved since physics last wrote or read it
             if (b->multiObject) {
                 RebuildBody(b);  // child colliders may have moved relative to the body
                 continue;
             }
             b->stamp = stamp;
-            btTransform w = TransformPose(t) * b->offset;
+            btTransform w = TransformPose(b->t) * b->offset;
             b->body->setWorldTransform(w);
-            if (!b->rb->isKinematic_) b->body->setInterpolationWorldTransform(w);
+            if (!b->kinematic) b->body->setInterpolationWorldTransform(w);
             b->lastWritten = w;
             if (updateAabbs && b->inWorld) world.updateSingleAabb(b->body.get());
         }
@@ -441,18 +558,17 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
 
     void WriteBack() {
         for (BodyRec* b : bodies) {
-            if (b->rb->isKinematic_ || !b->inWorld) continue;
+            if (b->kinematic || !b->inWorld) continue;
             const btTransform& w = b->body->getWorldTransform();
             if (w == b->lastWritten) continue;
             b->lastWritten = w;
             btTransform pose = w * b->offsetInv;
-            Transform* t = b->rb->transform();
-            t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-            b->stamp = t->changeStamp();
-            for (ColRec* r : b->solids) r->stamp = r->c->transform()->changeStamp();
+            b->t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+            b->stamp = b->t->changeStamp();
+            for (ColRec* r : b->solids) r->stamp = r->t->changeStamp();
             for (ColRec* r : b->triggers) {
                 r->obj->setWorldTransform(ColliderPose(r->c, r->scale));
-                r->stamp = r->c->transform()->changeStamp();
+                r->stamp = r->t->changeStamp();
             }
         }
     }
@@ -463,96 +579,116 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     static bool Qualifies(const ColRec* a, const ColRec* b, bool& trigger) {
-        Rigidbody* ra = a->body ? a->body->rb : nullptr;
-        Rigidbody* rb = b->body ? b->body->rb : nullptr;
+        const BodyRec* ra = a->body;
+        const BodyRec* rb = b->body;
         if (ra && ra == rb) return false;
-        trigger = a->c->isTrigger() || b->c->isTrigger();
+        trigger = a->trigger || b->trigger;
         if (trigger) return ra || rb;
-        return (ra && !ra->isKinematic_) || (rb && !rb->isKinematic_);
+        return (ra && !ra->kinematic) || (rb && !rb->kinematic);
     }
 
+    // Pairs a step's manifolds into contacts; the points of each go to eventPoints as they come.
     void FindContacts() {
         ++step;
         events.clear();
         eventPoints.clear();
         const int n = dispatcher.getNumManifolds();
+        if (hints.size() < (size_t)n) hints.resize((size_t)n);
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const int np = m->getNumContacts();
             if (np == 0) continue;
             Owner* o0 = OwnerOf(m->getBody0());
             Owner* o1 = OwnerOf(m->getBody1());
-            uint64_t lastKey = 0;  // points of one manifold nearly always name the same pair
-            size_t lastIdx = 0;
+            ManifoldHint& hint = hints[(size_t)i];
+            uint32_t slot = hint.manifold == m ? hint.slot : PairTable::kNone;
+            ColRec* last0 = nullptr;  // points of one manifold nearly always name the same pair
+            ColRec* last1 = nullptr;
             for (int j = 0; j < np; ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 ColRec* c0 = Resolve(o0, pt.m_index0);
                 ColRec* c1 = Resolve(o1, pt.m_index1);
                 if (!c0 || !c1 || c0 == c1) continue;
-                uint64_t key = PairKey(c0->c, c1->c);
-                auto it = key == lastKey ? pairIndex.end() : pairIndex.find(key);
-                Pair* p;
-                if (key == lastKey) {
-                    p = &pairs[lastIdx];
-                } else if (it == pairIndex.end()) {
-                    if (pt.getDistance() > 0) continue;
-                    bool trigger = false;
-                    if (!Qualifies(c0, c1, trigger)) continue;
-                    bool lowFirst = (uint32_t)c0->c->GetInstanceID() < (uint32_t)c1->c->GetInstanceID();
-                    AddPair(lowFirst ? c0 : c1, lowFirst ? c1 : c0, key, trigger);
-                    p = &pairs.back();
-                } else {
-                    p = &pairs[it->second];
+                if (c0 != last0 || c1 != last1) {
+                    const Pair* h = slot != PairTable::kNone ? &pairs[slot] : nullptr;
+                    if (!h || !((h->a == c0 && h->b == c1) || (h->a == c1 && h->b == c0))) {
+                        const uint64_t key = PairKey(c0->id, c1->id);
+                        slot = pairIndex.Find(key);
+                        if (slot == PairTable::kNone) {
+                            if (pt.getDistance() > 0) continue;
+                            bool trigger = false;
+                            if (!Qualifies(c0, c1, trigger)) continue;
+                            bool lowFirst = c0->id < c1->id;
+                            slot = AddPair(lowFirst ? c0 : c1, lowFirst ? c1 : c0, key, trigger);
+                        }
+                    }
+                    last0 = c0;
+                    last1 = c1;
+                    hint = ManifoldHint{m, slot};
                 }
-                lastKey = key;
-                lastIdx = (size_t)(p - pairs.data());
-                if (p->seen != step) {
+                Pair& p = pairs[slot];
+                if (p.seen != step) {
                     // A new contact needs touching; one that exists lasts while Bullet keeps the manifold
                     // point, so bodies resting on each other do not flicker in and out.
-                    if (!p->entered && pt.getDistance() > 0) continue;
-                    bool trigger = false;
-                    if (!Qualifies(p->a, p->b, trigger)) continue;  // e.g. both just turned kinematic
-                    p->seen = step;
-                    p->trigger = trigger;
-                    p->points.clear();
+                    if (!p.entered && pt.getDistance() > 0) continue;
+                    if (p.rules != rules) {
+                        bool trigger = false;
+                        if (!Qualifies(p.a, p.b, trigger)) continue;  // e.g. both just turned kinematic
+                        p.rules = rules;
+                        p.trigger = trigger;
+                    }
+                    p.seen = step;
+                    p.firstPoint = (uint32_t)eventPoints.size();
+                    p.pointCount = 0;
                 }
-                if (!p->trigger && pt.getDistance() <= 0) {
+                if (!p.trigger && pt.getDistance() <= 0) {
+                    if (p.firstPoint + p.pointCount != eventPoints.size()) {
+                        // Points from a second manifold of the same pair: move its points to the end.
+                        const uint32_t from = p.firstPoint;
+                        p.firstPoint = (uint32_t)eventPoints.size();
+                        for (uint32_t k = 0; k < p.pointCount; ++k) {
+                            ContactPoint copy = eventPoints[from + k];
+                            eventPoints.push_back(copy);
+                        }
+                    }
                     // Bullet's normal points from body1 towards body0.
-                    bool aIs0 = p->a == c0;
-                    ContactPoint cp;
-                    cp.thisCollider = p->a->c;
-                    cp.otherCollider = p->b->c;
+                    bool aIs0 = p.a == c0;
+                    ContactPoint& cp = eventPoints.emplace_back();
+                    cp.thisCollider = p.ca;
+                    cp.otherCollider = p.cb;
                     cp.separation = pt.getDistance();
                     cp.point = FromBt(aIs0 ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA());
                     cp.normal = FromBt(aIs0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
-                    p->points.push_back(cp);
+                    ++p.pointCount;
                 }
             }
         }
-        // Diff: seen this step -> enter or stay; not seen -> exit.
+        // Diff, in the order the pairs began: seen this step -> enter or stay; not seen -> exit.
         size_t out = 0;
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            Pair& p = pairs[i];
+        for (size_t i = 0; i < order.size(); ++i) {
+            const uint32_t slot = order[i];
+            Pair& p = pairs[slot];
+            Event& e = events.emplace_back();
+            e.trigger = p.trigger;
+            e.a = p.refA;
+            e.b = p.refB;
+            if (!p.trigger) {  // only collisions report velocities
+                e.velA = VelocityOf(p.a);
+                e.velB = VelocityOf(p.b);
+            }
             if (p.seen == step) {
-                events.push_back(Event{p.entered ? Event::Stay : Event::Enter, p.trigger, p.a->c, p.b->c,
-                                       (uint32_t)eventPoints.size(), (uint32_t)p.points.size(), VelocityOf(p.a),
-                                       VelocityOf(p.b)});
-                eventPoints.insert(eventPoints.end(), p.points.begin(), p.points.end());
-                p.points.clear();  // keeps its room for the next step
+                e.kind = p.entered ? Event::Stay : Event::Enter;
+                e.firstPoint = p.firstPoint;
+                e.pointCount = p.pointCount;
                 p.entered = true;
-                if (out != i) {
-                    pairs[out] = std::move(p);
-                    pairIndex[pairs[out].key] = out;
-                }
-                ++out;
+                order[out++] = slot;
             } else {
-                events.push_back(Event{Event::Exit, p.trigger, p.a->c, p.b->c, 0, 0, VelocityOf(p.a), VelocityOf(p.b)});
-                --p.a->pairCount;
-                --p.b->pairCount;
-                ForgetPair(p);
+                e.kind = Event::Exit;
+                e.firstPoint = e.pointCount = 0;
+                ForgetPair(slot);
             }
         }
-        pairs.resize(out);
+        order.resize(out);
     }
 
     static bool Live(Collider* c) { return c && c->rec_ != nullptr; }
@@ -560,18 +696,20 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     // Component snapshots of the objects being called; a stack, so a nested step stays correct.
     std::vector<Ref<Component>> scratch;
 
-    void DeliverTo(GameObject* go, const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
-                   const Collision* col) {
-        const size_t begin = scratch.size();
-        // Only components that override a contact callback are called (the others would do nothing).
+    // Snapshots the components of `go` that override a contact callback (the others would do nothing).
+    void CollectReceivers(GameObject* go) {
         for (auto& c : go->components())
             if (c->callbackMask() & callbacks::Contacts) scratch.emplace_back(c.get());
-        const size_t end = scratch.size();
-        struct Pop {
-            std::vector<Ref<Component>>& v;
-            size_t n;
-            ~Pop() { v.resize(n); }
-        } pop{scratch, begin};
+    }
+    void CollectReceivers(ColRec* r) {
+        r->receivers.Refresh(r->go);
+        if (r->receivers.overflow) return CollectReceivers(r->go);
+        scratch.insert(scratch.end(), r->receivers.list, r->receivers.list + r->receivers.count);
+    }
+
+    // Calls the receivers in scratch[begin, end).
+    void Call(size_t begin, size_t end, const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
+              const Collision* col) {
         for (size_t i = begin; i < end; ++i) {
             // A callback may switch off or destroy either side: the contact then ends here.
             Collider* other = otherRef.get();
@@ -594,20 +732,30 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         }
     }
 
-    // One side of an event: to the collider's object and, if different, its rigid body's object.
     static bool Receives(const GameObject* go) {
         for (auto& c : go->components())
             if (c->callbackMask() & callbacks::Contacts) return true;
         return false;
     }
 
-    void DeliverSide(Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool flip) {
+    // One side of an event: to the collider's object and, if different, its rigid body's object.
+    void DeliverSide(const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool flip) {
         Collider* self = selfRef.get();
         Collider* other = otherRef.get();
         if (!Live(self) || !Live(other)) return;
-        Rigidbody* rb = self->attachedRigidbody();
-        GameObject* bodyGo = rb && rb->gameObject() != self->gameObject() ? rb->gameObject() : nullptr;
-        if (!Receives(self->gameObject()) && !(bodyGo && Receives(bodyGo))) return;
+        auto* selfRec = static_cast<ColRec*>(self->rec_);
+        auto* otherRec = static_cast<ColRec*>(other->rec_);
+        GameObject* bodyGo = selfRec->body && selfRec->body->go != selfRec->go ? selfRec->body->go : nullptr;
+        // Stack discipline: what this side pushes is popped when it returns, even past a nested step.
+        const size_t begin = scratch.size();
+        struct Pop {
+            std::vector<Ref<Component>>& v;
+            size_t n;
+            ~Pop() { v.resize(n); }
+        } pop{scratch, begin};
+        CollectReceivers(selfRec);
+        const size_t end = scratch.size();
+        if (end == begin && !(bodyGo && Receives(bodyGo))) return;
         Collision col;
         // The contact list lends its room to the collision and takes it back after the calls.
         col.contacts.swap(sidePoints);
@@ -618,9 +766,9 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         } giveBack{sidePoints, col};
         if (!e.trigger) {
             col.collider = other;
-            col.rigidbody = other->attachedRigidbody();
-            col.gameObject = other->gameObject();
-            col.transform = other->transform();
+            col.rigidbody = otherRec->body ? otherRec->body->rb : nullptr;
+            col.gameObject = otherRec->go;
+            col.transform = otherRec->t;
             col.contacts.assign(eventPoints.begin() + e.firstPoint, eventPoints.begin() + e.firstPoint + e.pointCount);
             if (flip)
                 for (auto& cp : col.contacts) {
@@ -630,8 +778,11 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             col.relativeVelocity = flip ? e.velB - e.velA : e.velA - e.velB;
         }
         Ref<GameObject> bodyObj = bodyGo;
-        DeliverTo(self->gameObject(), e, selfRef, otherRef, &col);
-        if (GameObject* bo = bodyObj.get()) DeliverTo(bo, e, selfRef, otherRef, &col);
+        Call(begin, end, e, selfRef, otherRef, &col);
+        if (GameObject* bo = bodyObj.get()) {
+            CollectReceivers(bo);
+            Call(end, scratch.size(), e, selfRef, otherRef, &col);
+        }
     }
 
     void Deliver() {

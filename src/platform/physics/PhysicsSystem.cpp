@@ -60,7 +60,7 @@ void PhysicsSystem::OnObjectDestroyed(GameObject*) {
 
 void PhysicsSystem::SyncTransforms() { impl_->Sync(true); }
 
-size_t PhysicsSystem::contactCount() const { return impl_->pairs.size(); }
+size_t PhysicsSystem::contactCount() const { return impl_->order.size(); }
 size_t PhysicsSystem::bodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsSystem::AddCollider(Collider* c) {
@@ -68,6 +68,11 @@ void PhysicsSystem::AddCollider(Collider* c) {
     Impl& m = *impl_;
     auto* r = new ColRec();
     r->c = c;
+    r->t = c->transform();
+    r->go = c->gameObject();
+    r->ref = c;
+    r->id = (uint32_t)c->GetInstanceID();
+    r->trigger = c->isTrigger();
     r->layer = c->gameObject()->layer();
     r->scale = c->transform()->lossyScale();
     r->shape.reset(c->MakeShape(r->scale));
@@ -94,6 +99,8 @@ void PhysicsSystem::AddBody(Rigidbody* rb) {
     auto* b = new BodyRec();
     b->isBody = true;
     b->rb = rb;
+    b->t = rb->transform();
+    b->go = rb->gameObject();
     b->layer = rb->gameObject()->layer();
     b->index = m.bodies.size();
     m.bodies.push_back(b);
@@ -130,6 +137,7 @@ void PhysicsSystem::RemoveBody(Rigidbody* rb) {
             r->obj.reset();
         }
         r->body = nullptr;
+        ++m.rules;
         if (!r->c->isActiveAndEnabled()) {
             RemoveCollider(r->c);  // about to be switched off too: leave quietly now
             continue;

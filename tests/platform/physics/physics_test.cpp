@@ -192,6 +192,80 @@ TEST_F(PhysicsTest, SwitchingKinematicKeepsContactsThatStillQualify) {
     EXPECT_EQ(Log(trigger)->triggerExit, 0);
 }
 
+TEST_F(PhysicsTest, TurningBothSidesKinematicEndsTheCollisionAndTurningBackBeginsANewOne) {
+    GameObject* a = Body("A", {0, 0, 0}, false);
+    GameObject* b = Body("B", {0.4f, 0, 0}, true);
+    FixedSteps(2);
+    ASSERT_EQ(Log(b)->collisionEnter, 1);
+    a->GetComponent<Rigidbody>()->set_isKinematic(true);
+    FixedSteps(2);
+    EXPECT_EQ(Log(a)->collisionExit, 1);
+    EXPECT_EQ(Log(b)->collisionExit, 1);
+    a->GetComponent<Rigidbody>()->set_isKinematic(false);
+    FixedSteps(2);
+    EXPECT_EQ(Log(a)->collisionEnter, 2);
+    EXPECT_EQ(Log(b)->collisionEnter, 2);
+}
+
+TEST_F(PhysicsTest, ReceiversAddedOrRemovedDuringAContactAreHeardFromTheNextStep) {
+    GameObject* zone = GameObject::Create("Zone");
+    auto* box = zone->AddComponent<BoxCollider>();
+    box->set_size({3, 3, 3});
+    box->set_isTrigger(true);
+    Body("A", {0, 0, 0}, false);
+    FixedSteps(2);
+    auto* late = zone->AddComponent<ContactLog>();
+    FixedSteps(2);
+    EXPECT_EQ(late->triggerEnter, 0);  // the contact began before it was there
+    EXPECT_EQ(late->triggerStay, 2);
+    auto* second = zone->AddComponent<ContactLog>();
+    Destroy(late);
+    FixedSteps(2);
+    EXPECT_EQ(second->triggerStay, 2);
+    EXPECT_EQ(world->GetSystem<PhysicsSystem>().contactCount(), 1u);
+}
+
+struct MovedCase {
+    const char* name;
+    bool bodyMoves;  // else the static trigger moves
+    bool viaParent;  // the moved thing sits under a parent, and the parent is what moves
+};
+void PrintTo(const MovedCase& c, std::ostream* os) { *os << c.name; }
+
+class PhysicsMovedTest : public PhysicsTest, public testing::WithParamInterface<MovedCase> {};
+
+// Whatever physics does not move itself is pushed to it when code moves it, and only then.
+TEST_P(PhysicsMovedTest, MovedByCodeIsWhereTheContactsAre) {
+    const MovedCase& c = GetParam();
+    GameObject* parent = GameObject::Create("Parent");
+    parent->transform()->set_position({10, 0, 0});
+    Transform* under = c.viaParent ? parent->transform() : nullptr;
+    GameObject* zone = Box("Zone", c.bodyMoves ? Vector3{0, 0.5f, 0} : Vector3{10, 0.5f, 0}, {2, 2, 2}, true);
+    GameObject* body = Body("Kinematic", c.bodyMoves ? Vector3{10, 0, 0} : Vector3{0, 0, 0}, true);
+    GameObject* moved = c.bodyMoves ? body : zone;
+    if (under) moved->transform()->SetParent(under);
+    FixedSteps(2);
+    ASSERT_EQ(Log(zone)->any(), 0);
+    Transform* mover = under ? under : moved->transform();
+    mover->set_position(mover->position() - Vector3{10, 0, 0});
+    FixedSteps(2);
+    EXPECT_EQ(Log(zone)->triggerEnter, 1);
+    EXPECT_EQ(Log(body)->triggerEnter, 1);
+    FixedSteps(3);  // left alone it stays where it was put
+    EXPECT_EQ(Log(zone)->triggerExit, 0);
+    mover->set_position(mover->position() + Vector3{10, 0, 0});
+    FixedSteps(2);
+    EXPECT_EQ(Log(zone)->triggerExit, 1);
+    EXPECT_EQ(Log(body)->triggerExit, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PhysicsMovedTest,
+                         testing::Values(MovedCase{"static_trigger", false, false},
+                                         MovedCase{"kinematic_body", true, false},
+                                         MovedCase{"static_trigger_by_its_parent", false, true},
+                                         MovedCase{"kinematic_body_by_its_parent", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, RaycastRespectsLayerMaskAndDistance) {
     const int clickable = world->NameToLayer("Clickable");
     ASSERT_GT(clickable, 7);
