@@ -9,10 +9,9 @@
 
 namespace engine {
 
-EventSystem::EventSystem(World& world) : world_(world) {
-    // Pointer events come from the input system's samples, taken just before this runs.
-    world.GetSystem<InputSystem>();
-}
+// Pointer events come from the input system's samples, taken just before this runs; systems live
+// as long as their world.
+EventSystem::EventSystem(World& world) : world_(world), input_(&world.GetSystem<InputSystem>()) {}
 
 namespace {
 
@@ -37,9 +36,12 @@ std::vector<UiRaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) const 
     std::vector<UiRaycastResult> hits;
     const UiGraphics* graphics = world_.FindService<UiGraphics>();
     if (!graphics) return hits;
+    // Listed graphics are active, and listing or unlisting one moves the stamp: info taken at this
+    // stamp is current without asking again.
+    const uint64_t stamp = CurrentUiStamp();
     for (Graphic* g : graphics->all()) {
-        if (!g->raycastTarget()) continue;
-        const Graphic::RaycastInfo& info = g->raycastInfo();
+        if (!g->raycastTarget_) continue;
+        const Graphic::RaycastInfo& info = g->infoAt_ == stamp ? g->info_ : g->raycastInfo();
         if (!info.overlay || !info.blocksRaycasts || !info.screenRect.Contains(screenPoint)) continue;
         hits.push_back({g, g->gameObject(), info.sortingOrder, 0});
     }
@@ -96,8 +98,7 @@ GameObject* EventSystem::HitAt(PointerRecord& r, Vector2 position, bool& reused)
 }
 
 void EventSystem::InputPhase() {
-    InputSystem* input = world_.FindSystem<InputSystem>();
-    if (!input) return;
+    InputSystem* input = input_;
     std::vector<int> moved;
     // Events are copied: a handler may queue new input, which the next frame samples.
     const std::vector<QueuedPointerEvent> events = input->frameEvents();

@@ -10,6 +10,7 @@
 namespace engine {
 
 class Graphic;
+class InputSystem;
 
 struct PointerEventData {
     int pointerId = 0;
@@ -115,6 +116,7 @@ private:
     void Drag(PointerRecord& r);
 
     World& world_;
+    InputSystem* input_;
     std::vector<PointerRecord> records_;
     uint64_t pointerRaycasts_ = 0;
 };

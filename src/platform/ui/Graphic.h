@@ -55,6 +55,7 @@ public:
 
 private:
     friend class UiGraphics;
+    friend class EventSystem;  // reads the cached info inline
     bool raycastTarget_ = true;
     int32_t listed_ = -1;  // index in the world's graphic list
     mutable RaycastInfo info_;
