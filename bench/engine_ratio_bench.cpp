@@ -157,31 +157,35 @@ void BM_UiRaycast200_OverBareRectLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_UiRaycast200_OverBareRectLoop)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// 64,000 running float-field tweens (default ease) against a loop doing the same ease and lerp inline.
+// 64,000 running float-field tweens (default ease) against a loop doing the same ease and lerp
+// inline over the same data (each value its own time, duration, start and end), writing the same floats.
 void BM_FloatTweens64k_OverInlineEaseLerp(benchmark::State& state) {
     engine::Debug::SetConsoleEnabled(false);
     engine::World world;
     world.MakeCurrent();
     const size_t n = 64000;
-    const float dt = 1.0f / 60.0f, duration = 100000.0f;
-    std::vector<float> values(n, 0.0f);
-    for (size_t i = 0; i < n; ++i) engine::Tweens::To(&values[i], 1.0f, duration);
+    const float dt = 1.0f / 60.0f;
+    std::vector<float> values(n, 0.0f), from(n, 0.0f), to(n, 1.0f), duration(n);
+    for (size_t i = 0; i < n; ++i) {
+        duration[i] = 100000.0f + (float)(i % 7);
+        engine::Tweens::To(&values[i], to[i], duration[i]);
+    }
     engine::TweenSystem& sys = world.GetSystem<engine::TweenSystem>();
     sys.TweenPhase(dt);  // starts them
-    std::vector<float> bare(n, 0.0f), from(n, 0.0f), to(n, 1.0f);
-    std::vector<double> elapsed(n, 0.0);
+    std::vector<double> elapsed(n, dt);
     Interleaved(
         state, [&] { sys.TweenPhase(dt); },
         [&] {
             for (size_t i = 0; i < n; ++i) {
                 elapsed[i] += dt;
-                const float t = (float)(elapsed[i] / duration);
+                const float t = (float)(elapsed[i] / duration[i]);
                 const float e = t * (2.0f - t);
-                bare[i] = from[i] + (to[i] - from[i]) * e;
+                values[i] = from[i] + (to[i] - from[i]) * e;
             }
             benchmark::ClobberMemory();
         },
         (double)n);
+    if (sys.aliveCount() != n) state.SkipWithError("tweens ended early");
 }
 BENCHMARK(BM_FloatTweens64k_OverInlineEaseLerp)->Unit(benchmark::kMicrosecond);
 

@@ -23,7 +23,7 @@ TweenSystem::Rec* R(Id id) {
 // Nested tweens are driven by their sequence; operations on them are ignored.
 TweenSystem::Rec* Root(Id id) {
     TweenSystem::Rec* r = R(id);
-    return r && !(r->flags & flag::Nested) ? r : nullptr;
+    return r && !(r->hot().flags() & flag::Nested) ? r : nullptr;
 }
 }  // namespace
 
@@ -37,23 +37,23 @@ void Do(Id id, Op op) {
         case Op::Play: s.Play(*r); break;
         case Op::Pause: s.Pause(*r); break;
         case Op::TogglePause:
-            if (r->flags & flag::Playing) s.Pause(*r);
+            if (r->hot().flags() & flag::Playing) s.Pause(*r);
             else s.Play(*r);
             break;
         case Op::PlayBackwards:
-            r->flags |= flag::Backwards;
+            r->hot().flags() |= flag::Backwards;
             s.Play(*r);
             break;
         case Op::PlayForward:
-            r->flags &= ~flag::Backwards;
+            r->hot().flags() &= ~flag::Backwards;
             s.Play(*r);
             break;
-        case Op::Flip: r->flags ^= flag::Backwards; break;
+        case Op::Flip: r->hot().flags() ^= flag::Backwards; break;
         case Op::Rewind: s.Rewind(*r, true); break;
         case Op::Restart:
             s.Rewind(*r, false);
             if ((r = R(id))) {
-                r->flags &= ~flag::Backwards;
+                r->hot().flags() &= ~flag::Backwards;
                 s.Play(*r);
             }
             break;
@@ -71,30 +71,32 @@ void SetCallback(Id id, Cb which, TweenCallback fn) {
     if (!r) return;
     TweenSystem& s = TweenSystem::Get();
     s.ColdOf(*r).cb[(int)which] = std::move(fn);
-    if (which == Cb::Update) r->flags |= flag::HasUpdateCb;
+    if (which == Cb::Update) r->hot().flags() |= flag::HasUpdateCb;
 }
 
 void SetEase(Id id, Ease e) {
-    if (auto* r = R(id)) r->ease = e == Ease::Unset ? (r->kind == Kind::Sequence ? Ease::Linear : kDefaultEase) : e;
+    if (auto* r = R(id)) r->hot().ease() = e == Ease::Unset ? (r->hot().kind() == Kind::Sequence ? Ease::Linear : kDefaultEase) : e;
 }
 
 void SetLoops(Id id, int loops, LoopType type) {
     auto* r = R(id);
-    if (!r || (r->flags & flag::Nested)) return;
+    if (!r || (r->hot().flags() & flag::Nested)) return;
     r->loops = loops < 0 ? -1 : std::max(1, loops);
-    r->loopType = type;
+    if (type == LoopType::Yoyo) r->hot().flags() |= flag::Yoyo;
+    else r->hot().flags() &= ~flag::Yoyo;
 }
 
 void SetDelay(Id id, float d) {
     auto* r = R(id);
-    if (!r || (r->flags & (flag::Nested | flag::Started))) return;
-    r->delay = r->delayLeft = std::max(0.0f, d);
+    if (!r || (r->hot().flags() & (flag::Nested | flag::Started))) return;
+    r->delay = std::max(0.0f, d);
+    TweenSystem::Get().SetDelayLeft(*r, r->delay);
 }
 
 void SetAutoKill(Id id, bool on) {
     if (auto* r = R(id)) {
-        if (on) r->flags |= flag::AutoKill;
-        else r->flags &= ~flag::AutoKill;
+        if (on) r->opts |= opt::AutoKill;
+        else r->opts &= ~opt::AutoKill;
     }
 }
 
@@ -102,8 +104,8 @@ void SetTarget(Id id, Object* target) {
     auto* r = R(id);
     if (!r) return;
     // A transform tween keeps its transform as target; a link on top is not supported.
-    if (r->tr && r->kind != Kind::FloatField) return;
-    r->target = target;
+    if (IsTransformKind(r->hot().kind()) && r->hot().tr()) return;
+    TweenSystem::Get().SetTarget(*r, target);
 }
 
 void SetStringId(Id id, std::string sid) {
@@ -112,28 +114,28 @@ void SetStringId(Id id, std::string sid) {
 
 void SetSpeedBased(Id id, bool on) {
     auto* r = R(id);
-    if (!r || r->kind == Kind::Sequence || (r->flags & flag::Started)) return;
-    if (on) r->flags |= flag::SpeedBased;
-    else r->flags &= ~flag::SpeedBased;
+    if (!r || r->hot().kind() == Kind::Sequence || (r->hot().flags() & flag::Started)) return;
+    if (on) r->opts |= opt::SpeedBased;
+    else r->opts &= ~opt::SpeedBased;
 }
 
 void SetRelative(Id id, bool on) {
     auto* r = R(id);
-    if (!r || (r->flags & flag::Started)) return;
-    if (on) r->flags |= flag::Relative;
-    else r->flags &= ~flag::Relative;
+    if (!r || (r->hot().flags() & flag::Started)) return;
+    if (on) r->opts |= opt::Relative;
+    else r->opts &= ~opt::Relative;
 }
 
 void SetIgnoreTimeScale(Id id, bool on) {
     if (auto* r = R(id)) {
-        if (on) r->flags |= flag::IgnoreTimeScale;
-        else r->flags &= ~flag::IgnoreTimeScale;
+        if (on) r->hot().flags() |= flag::IgnoreTimeScale;
+        else r->hot().flags() &= ~flag::IgnoreTimeScale;
     }
 }
 
 void SetLookAt(Id id, float lookAhead) {
     auto* r = R(id);
-    if (!r || r->kind != Kind::Path) return;
+    if (!r || r->hot().kind() != Kind::Path) return;
     Cold& c = TweenSystem::Get().ColdOf(*r);
     c.lookAt = true;
     c.lookAhead = std::clamp(lookAhead, 0.0f, 1.0f);
@@ -145,31 +147,31 @@ void Goto(Id id, float t, bool andPlay) {
 
 bool IsPlaying(Id id) {
     auto* r = R(id);
-    return r && (r->flags & flag::Playing) && !(r->flags & flag::Complete);
+    return r && (r->hot().flags() & flag::Playing) && !(r->hot().flags() & flag::Complete);
 }
 bool IsComplete(Id id) {
     auto* r = R(id);
-    return r && (r->flags & flag::Complete);
+    return r && (r->hot().flags() & flag::Complete);
 }
 bool IsBackwards(Id id) {
     auto* r = R(id);
-    return r && (r->flags & flag::Backwards);
+    return r && (r->hot().flags() & flag::Backwards);
 }
 float Duration(Id id, bool includeLoops) {
     auto* r = R(id);
     if (!r) return 0;
-    if (!includeLoops) return r->duration;
-    return r->loops < 0 ? -1.0f : r->duration * (float)r->loops;
+    if (!includeLoops) return r->hot().duration();
+    return r->loops < 0 ? -1.0f : r->hot().duration() * (float)r->loops;
 }
 float Elapsed(Id id, bool includeLoops) {
     auto* r = R(id);
     if (!r) return 0;
-    return (float)(includeLoops ? (double)r->loopIdx * r->duration + r->pos : r->pos);
+    return (float)(includeLoops ? (double)r->loopIdx * r->hot().duration() + r->hot().pos() : r->hot().pos());
 }
 int CompletedLoops(Id id) {
     auto* r = R(id);
     if (!r) return 0;
-    return r->loopIdx + ((r->flags & flag::Complete) ? 1 : 0);
+    return r->loopIdx + ((r->hot().flags() & flag::Complete) ? 1 : 0);
 }
 int Loops(Id id) {
     auto* r = R(id);
@@ -188,12 +190,12 @@ Object* Target(Id id) {
 namespace {
 TweenSystem::Rec* SeqRec(const Sequence& s) {
     TweenSystem::Rec* r = tween_detail::R(s.id());
-    return r && r->kind == Kind::Sequence ? r : nullptr;
+    return r && r->hot().kind() == Kind::Sequence ? r : nullptr;
 }
 }  // namespace
 
 Sequence& Sequence::Append(const Tween& t) {
-    if (auto* r = SeqRec(*this)) TweenSystem::Get().AddToSequence(*r, t.id(), r->duration, 0);
+    if (auto* r = SeqRec(*this)) TweenSystem::Get().AddToSequence(*r, t.id(), r->hot().duration(), 0);
     return *this;
 }
 Sequence& Sequence::Join(const Tween& t) {
@@ -212,7 +214,7 @@ Sequence& Sequence::Prepend(const Tween& t) {
     return *this;
 }
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (auto* r = SeqRec(*this)) r->duration += std::max(0.0f, seconds);
+    if (auto* r = SeqRec(*this)) r->hot().duration() += std::max(0.0f, seconds);
     return *this;
 }
 Sequence& Sequence::PrependInterval(float seconds) {
@@ -221,19 +223,19 @@ Sequence& Sequence::PrependInterval(float seconds) {
         Cold& c = TweenSystem::Get().ColdOf(*r);
         for (auto& ch : c.children) ch.start += seconds;
         for (auto& cb : c.callbacks) cb.time += seconds;
-        r->duration += seconds;
+        r->hot().duration() += seconds;
     }
     return *this;
 }
 Sequence& Sequence::AppendCallback(TweenCallback fn) {
-    if (auto* r = SeqRec(*this)) TweenSystem::Get().ColdOf(*r).callbacks.push_back({r->duration, std::move(fn)});
+    if (auto* r = SeqRec(*this)) TweenSystem::Get().ColdOf(*r).callbacks.push_back({r->hot().duration(), std::move(fn)});
     return *this;
 }
 Sequence& Sequence::InsertCallback(float atTime, TweenCallback fn) {
     if (auto* r = SeqRec(*this)) {
         atTime = std::max(0.0f, atTime);
         TweenSystem::Get().ColdOf(*r).callbacks.push_back({atTime, std::move(fn)});
-        r->duration = std::max(r->duration, atTime);
+        r->hot().duration() = std::max(r->hot().duration(), atTime);
     }
     return *this;
 }

@@ -1,6 +1,9 @@
 // The tween system: records and their pools, stepping, sequences, operations and paths.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
@@ -52,7 +55,7 @@ void Cold::Reset() {
 // ---------------------------------------------------------------------------------------------
 // System
 
-TweenSystem::TweenSystem(World& w) : world_(w) {}
+TweenSystem::TweenSystem(World& w) : world_(w), scratch_(std::make_unique<FloatScratch>()) {}
 TweenSystem::~TweenSystem() = default;
 
 TweenSystem& TweenSystem::Get() { return World::Current()->GetSystem<TweenSystem>(); }
@@ -64,8 +67,8 @@ TweenSystem* TweenSystem::Find() {
 size_t TweenSystem::playingCount() const {
     size_t n = 0;
     for (size_t i = 0; i < recs_.size(); ++i) {
-        const Rec& r = recs_[i];
-        if (!(r.flags & (flag::Dead | flag::Nested | flag::Complete)) && (r.flags & flag::Playing)) ++n;
+        const uint16_t f = recs_[i].hot().flags();
+        if (!(f & (flag::Dead | flag::Nested | flag::Complete)) && (f & flag::Playing)) ++n;
     }
     return n;
 }
@@ -79,15 +82,22 @@ TweenSystem::Id TweenSystem::Create(Kind kind, Rec*& out) {
         slot = (uint32_t)slots_.size();
         slots_.push_back({});
     }
+    const size_t index = recs_.size();
+    if (index == blocks_.size() * kLanes) blocks_.push_back(std::make_unique<HotBlock>());
     Rec& r = recs_.grow();
     r = Rec{};
-    r.kind = kind;
+    r.block = blocks_[index / kLanes].get();
+    r.lane = (uint32_t)(index % kLanes);
     r.slot = slot;
-    r.flags = flag::Playing | flag::AutoKill;
-    if (kind == Kind::Sequence) {
-        r.ease = Ease::Linear;
-        r.cold = cold_.Take();
-    }
+    r.opts = opt::AutoKill;
+    const Hot h = r.hot();
+    h.pos() = 0;
+    h.duration() = 0;
+    h.from() = 0;
+    h.to() = 0;
+    h.field() = nullptr;
+    r.block->state[r.lane] = {flag::Playing, kind, kind == Kind::Sequence ? Ease::Linear : kDefaultEase};
+    if (kind == Kind::Sequence) r.cold = cold_.Take();
     slots_[slot] = {(uint32_t)recs_.size() - 1, NextGeneration()};
     ++alive_;
     out = &r;
@@ -108,83 +118,168 @@ bool TweenSystem::Gone(Rec& r) const {
     return r.target.rawIndex() != kNone && r.target.get() == nullptr;
 }
 
+void TweenSystem::SetTarget(Rec& r, Object* target) {
+    r.target = target;
+    if (r.target.rawIndex() != kNone) r.hot().flags() |= flag::HasTarget;
+    else r.hot().flags() &= ~flag::HasTarget;
+}
+
+void TweenSystem::SetDelayLeft(Rec& r, float seconds) {
+    r.delayLeft = seconds;
+    if (seconds > 0) r.hot().flags() |= flag::Delayed;
+    else r.hot().flags() &= ~flag::Delayed;
+}
+
 void TweenSystem::Fire(Rec& r, Cb which) {
-    if (silent_ > 0 || r.cold == kNone || (r.flags & flag::Dead) || lost_) return;
+    if (silent_ > 0 || r.cold == kNone || (r.hot().flags() & flag::Dead) || lost_) return;
     TweenCallback& fn = cold_[r.cold].cb[(int)which];
     if (fn) fn();  // cold records are only recycled after the phase, so `fn` outlives the call
 }
 
 double TweenSystem::FullDuration(const Rec& r) const {
     if (r.loops < 0) return INFINITY;
-    return (double)r.duration * r.loops;
+    return (double)r.hot().duration() * r.loops;
 }
 
-double TweenSystem::FullPosition(const Rec& r) const { return (double)r.loopIdx * r.duration + r.pos; }
+double TweenSystem::FullPosition(const Rec& r) const { return (double)r.loopIdx * r.hot().duration() + r.hot().pos(); }
 
 // ---- stepping ---------------------------------------------------------------------------------
+
+// A tween that plays forward well inside a loop, with no delay left, no yo-yo, no update callback
+// and in no sequence, only moves on and writes its value; everything else takes Step.
+constexpr uint16_t kStepMask = flag::Playing | flag::Started | flag::Dead | flag::Nested | flag::Backwards | flag::Complete |
+                               flag::HasUpdateCb | flag::Yoyo | flag::Delayed;
+constexpr uint16_t kRunning = flag::Playing | flag::Started;
 
 void TweenSystem::TweenPhase(float dt) {
     const float udt = world_.unscaledDeltaTime();
     const size_t n = recs_.size();  // tweens made during this phase first move next frame
-    constexpr uint16_t kFastMask = flag::Playing | flag::Started | flag::Dead | flag::Nested | flag::Backwards |
-                                   flag::Complete | flag::HasUpdateCb | flag::IgnoreTimeScale;
-    for (size_t i = 0; i < n; ++i) {
-        Rec& r = recs_[i];
-        if ((r.flags & kFastMask) == (flag::Playing | flag::Started) && r.kind != Kind::Sequence &&
-            r.pos + dt + kTol < r.duration && dt > 0.0f && r.delayLeft <= 0.0f && (r.target.rawIndex() == kNone || r.target.get())) {
-            // Running tween well inside a loop: the common case.
-            r.pos += dt;
-            float t = (float)(r.pos / r.duration);
-            if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) t = 1.0f - t;
-            // The two eases nearly every running tween uses, without a call.
-            const float e = r.ease == Ease::OutQuad ? t * (2.0f - t) : r.ease == Ease::Linear ? t : EaseEval(r.ease, t);
-            if (r.kind == Kind::FloatField) *r.field = L(r.from[0], r.to[0], e);
-            else if (r.kind == Kind::Float) setF[r.setter](L(r.from[0], r.to[0], e));
-            else ApplyTweener(r, e);
-            continue;
-        }
-        if (r.flags & (flag::Dead | flag::Nested)) continue;
-        if (!(r.flags & flag::Playing)) continue;
-        float d = (r.flags & flag::IgnoreTimeScale) ? udt : dt;
-        if (d <= 0.0f) continue;  // frozen
-        Step(r, d);
+    for (size_t base = 0; base < n; base += kLanes) {
+        HotBlock& b = *blocks_[base / kLanes];  // blocks never move, even when a callback makes tweens
+        const size_t count = std::min(kLanes, n - base);
+        if (!StepFloatFields(b, count, dt)) StepLanes(b, base, count, dt, udt);
     }
     if (dead_ > 0) Compact();
 }
 
+void TweenSystem::StepLanes(HotBlock& b, size_t base, size_t count, float dt, float udt) {
+    for (size_t k = 0; k < count; ++k) {
+        const Hot h{&b, (uint32_t)k};
+        const uint16_t flags = h.flags();
+        const float d = (flags & flag::IgnoreTimeScale) ? udt : dt;
+        if ((flags & kStepMask) == kRunning && h.kind() != Kind::Sequence && d > 0.0f && h.pos() + d + kTol < h.duration() &&
+            !((flags & flag::HasTarget) && !recs_[base + k].target.get())) {
+            h.pos() += d;
+            const float e = EaseEval(h.ease(), (float)(h.pos() / h.duration()));
+            if (h.kind() == Kind::FloatField) *h.field() = L(h.from(), h.to(), e);
+            else if (h.kind() == Kind::Float) (*h.set())(L(h.from(), h.to(), e));
+            else ApplyTweener(recs_[base + k], e);
+            continue;
+        }
+        if (flags & (flag::Dead | flag::Nested)) continue;
+        if (!(flags & flag::Playing)) continue;
+        if (d <= 0.0f) continue;  // frozen
+        Step(recs_[base + k], d);
+    }
+}
+
+namespace {
+
+uint32_t Bits(State s) {
+    uint32_t u;
+    std::memcpy(&u, &s, sizeof u);
+    return u;
+}
+
+// The lane-by-lane fast path of StepLanes for a whole block of float-field tweens with ease E,
+// as straight passes: times and values, then the writes. Gives up, with the times put back, when
+// a tween reaches its loop's end or its progress or eased value sits on 0 or 1 (where EaseEval and
+// L clamp), so the values written are exactly those of StepLanes.
+template <Ease E>
+bool StepFloatRun(HotBlock& b, size_t count, double dt, FloatScratch& scratch) {
+    double* __restrict pos = b.pos;
+    const float* __restrict duration = b.duration;
+    const float* __restrict from = b.from;
+    const float* __restrict to = b.to;
+    double* __restrict old = scratch.pos;
+    float* __restrict value = scratch.value;
+    uint32_t edge = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const double p = pos[k] + dt;
+        old[k] = pos[k];
+        pos[k] = p;
+        edge |= (uint32_t)(p + kTol >= duration[k]);
+        const float t = (float)(p / duration[k]);
+        const float e = EaseCurve<E>(t);
+        edge |= (uint32_t)(t <= 0.0f) | (uint32_t)(t >= 1.0f) | (uint32_t)(e <= 0.0f) | (uint32_t)(e >= 1.0f);
+        value[k] = from[k] + (to[k] - from[k]) * e;
+    }
+    if (edge) {
+        std::memcpy(pos, old, count * sizeof(double));
+        return false;
+    }
+    for (size_t k = 0; k < count; ++k) *b.out[k].field = value[k];
+    return true;
+}
+
+using FloatRun = bool (*)(HotBlock&, size_t, double, FloatScratch&);
+template <size_t... E>
+constexpr std::array<FloatRun, kEaseCount> MakeFloatRuns(std::index_sequence<E...>) {
+    return {&StepFloatRun<Ease(E)>...};
+}
+constexpr std::array<FloatRun, kEaseCount> kFloatRuns = MakeFloatRuns(std::make_index_sequence<kEaseCount>());
+
+}  // namespace
+
+bool TweenSystem::StepFloatFields(HotBlock& b, size_t count, float dt) {
+    if (!(dt > 0.0f)) return false;
+    // Only when every tween in the block is a running float-field tween on scaled time, with no
+    // target to watch and the ease of the first.
+    const Ease ease = b.state[0].ease;
+    const uint32_t want = Bits({kRunning, Kind::FloatField, ease});
+    const uint32_t mask = Bits({kStepMask | flag::IgnoreTimeScale | flag::HasTarget, Kind(0xff), Ease(0xff)});
+    uint32_t odd = 0;
+    for (size_t k = 0; k < count; ++k) odd |= (Bits(b.state[k]) & mask) ^ want;
+    if (odd) return false;
+    return kFloatRuns[(size_t)ease](b, count, dt, *scratch_);
+}
+
 void TweenSystem::Step(Rec& r, double dt) {
+    const Hot h = r.hot();
     bool savedLost = lost_;
     lost_ = false;
     if (Gone(r)) {
         KillRec(r, false);
-    } else if (r.flags & flag::Backwards) {
-        if (FullPosition(r) <= 0 && (r.flags & flag::Started)) {
-            r.flags &= ~flag::Playing;
+    } else if (h.flags() & flag::Backwards) {
+        if (FullPosition(r) <= 0 && (h.flags() & flag::Started)) {
+            h.flags() &= ~flag::Playing;
         } else {
             Backward(r, dt, true);
         }
-    } else if (!(r.flags & flag::Complete)) {
-        if (r.delayLeft > 0) {
+    } else if (!(h.flags() & flag::Complete)) {
+        if (h.flags() & flag::Delayed) {
             r.delayLeft -= (float)dt;
             if (r.delayLeft > kTol) {
                 lost_ = savedLost;
                 return;
             }
             dt = -(double)r.delayLeft < kTol ? 0.0 : -(double)r.delayLeft;
-            r.delayLeft = 0;
+            SetDelayLeft(r, 0);
         }
         Forward(r, dt, true);
     } else {
-        r.flags &= ~flag::Playing;
+        h.flags() &= ~flag::Playing;
     }
-    if (lost_ && !(r.flags & flag::Dead)) KillRec(r, false);
+    if (lost_ && !(h.flags() & flag::Dead)) KillRec(r, false);
     lost_ = savedLost;
 }
 
 void TweenSystem::Start(Rec& r, bool nested) {
-    r.flags |= flag::Started;
-    const bool local = r.flags & flag::Local;
-    const bool relative = r.flags & flag::Relative;
+    const Hot h = r.hot();
+    h.flags() |= flag::Started;
+    const bool local = r.opts & opt::Local;
+    const bool relative = r.opts & opt::Relative;
+    const bool fixedFrom = r.opts & opt::FixedFrom;
     if (Gone(r)) {
         lost_ = true;
         return;
@@ -194,19 +289,15 @@ void TweenSystem::Start(Rec& r, bool nested) {
             for (int i = 0; i < n; ++i) r.to[i] += r.from[i];
     };
     float distance = -1;
-    switch (r.kind) {
+    switch (h.kind()) {
         case Kind::FloatField:
-            if (!(r.flags & flag::FixedFrom)) r.from[0] = *r.field;
-            rel(1);
-            distance = std::fabs(r.to[0] - r.from[0]);
-            break;
         case Kind::Float:
-            if (!(r.flags & flag::FixedFrom)) r.from[0] = getF[r.getter]();
-            rel(1);
-            distance = std::fabs(r.to[0] - r.from[0]);
+            if (!fixedFrom) h.from() = h.kind() == Kind::FloatField ? *h.field() : getF[r.getter]();
+            if (relative) h.to() += h.from();
+            distance = std::fabs(h.to() - h.from());
             break;
         case Kind::Vec2:
-            if (!(r.flags & flag::FixedFrom)) {
+            if (!fixedFrom) {
                 Vector2 v = getV2[r.getter]();
                 r.from[0] = v.x;
                 r.from[1] = v.y;
@@ -215,7 +306,7 @@ void TweenSystem::Start(Rec& r, bool nested) {
             distance = Vector2(r.to[0] - r.from[0], r.to[1] - r.from[1]).magnitude();
             break;
         case Kind::Vec3:
-            if (!(r.flags & flag::FixedFrom)) Put(r.from, getV3[r.getter]());
+            if (!fixedFrom) Put(r.from, getV3[r.getter]());
             rel(3);
             distance = (V3(r.to) - V3(r.from)).magnitude();
             break;
@@ -226,16 +317,16 @@ void TweenSystem::Start(Rec& r, bool nested) {
         case Kind::Quat: Put(r.from, getQ[r.getter]()); break;
         case Kind::Move:
         case Kind::Jump:
-            Put(r.from, local ? r.tr->localPosition() : r.tr->position());
+            Put(r.from, local ? h.tr()->localPosition() : h.tr()->position());
             if (relative) Put(r.to, V3(r.to) + V3(r.from));
             distance = (V3(r.to) - V3(r.from)).magnitude();
             break;
         case Kind::Scale:
-            Put(r.from, r.tr->localScale());
+            Put(r.from, h.tr()->localScale());
             rel(3);
             break;
         case Kind::RotQuat: {
-            Quaternion f = local ? r.tr->localRotation() : r.tr->rotation();
+            Quaternion f = local ? h.tr()->localRotation() : h.tr()->rotation();
             Quaternion t = Q(r.to);
             if (Quaternion::Dot(f, t) < 0) t = Quaternion(-t.x, -t.y, -t.z, -t.w);
             Put(r.from, f);
@@ -243,13 +334,13 @@ void TweenSystem::Start(Rec& r, bool nested) {
             break;
         }
         case Kind::RotEuler:
-            Put(r.from, local ? r.tr->localEulerAngles() : r.tr->eulerAngles());
+            Put(r.from, local ? h.tr()->localEulerAngles() : h.tr()->eulerAngles());
             rel(3);
             break;
-        case Kind::RotAdd: Put(r.from, local ? r.tr->localRotation() : r.tr->rotation()); break;
+        case Kind::RotAdd: Put(r.from, local ? h.tr()->localRotation() : h.tr()->rotation()); break;
         case Kind::Path: {
             Cold& c = cold_[r.cold];
-            Vector3 start = local ? r.tr->localPosition() : r.tr->position();
+            Vector3 start = local ? h.tr()->localPosition() : h.tr()->position();
             if (c.wps.empty() || Vector3::Distance(start, c.wps.front()) > 1e-4f) c.wps.insert(c.wps.begin(), start);
             BuildPath(r, c);
             distance = c.pathLength;
@@ -257,33 +348,34 @@ void TweenSystem::Start(Rec& r, bool nested) {
         }
         case Kind::Sequence: break;
     }
-    if ((r.flags & flag::SpeedBased) && !nested && distance >= 0) {
-        const float speed = r.duration;
-        r.duration = speed > 0 ? distance / speed : 0.0f;
+    if ((r.opts & opt::SpeedBased) && !nested && distance >= 0) {
+        const float speed = h.duration();
+        h.duration() = speed > 0 ? distance / speed : 0.0f;
     }
     Fire(r, Cb::Play);
     Fire(r, Cb::Start);
 }
 
 void TweenSystem::Forward(Rec& r, double dt, bool root) {
-    if (!(r.flags & flag::Started)) Start(r, !root);
-    if ((r.flags & flag::Dead) || lost_) return;
-    if (r.kind == Kind::Sequence && dt > 0 && cold_[r.cold].pendingRewind) {
+    const Hot h = r.hot();
+    if (!(h.flags() & flag::Started)) Start(r, !root);
+    if ((h.flags() & flag::Dead) || lost_) return;
+    if (h.kind() == Kind::Sequence && dt > 0 && cold_[r.cold].pendingRewind) {
         RewindMembers(r);
-        if ((r.flags & flag::Dead) || lost_) return;
+        if ((h.flags() & flag::Dead) || lost_) return;
     }
-    const double D = r.duration;
+    const double D = h.duration();
     int guard = 0;
     for (;;) {
-        if (r.pos + dt + kTol >= D) {
-            dt -= D - r.pos;
+        if (h.pos() + dt + kTol >= D) {
+            dt -= D - h.pos();
             if (dt < kTol) dt = 0;  // rounding of frame times, not time left over
-            r.pos = D;
+            h.pos() = D;
             Apply(r);
-            if ((r.flags & flag::Dead) || lost_) return;
+            if ((h.flags() & flag::Dead) || lost_) return;
             const bool last = r.loops >= 0 && r.loopIdx + 1 >= r.loops;
             if (last) {
-                r.flags |= flag::Complete;
+                h.flags() |= flag::Complete;
                 Fire(r, Cb::Update);
                 Fire(r, Cb::StepComplete);
                 Finish(r, root);
@@ -291,24 +383,24 @@ void TweenSystem::Forward(Rec& r, double dt, bool root) {
             }
             ++r.loopIdx;
             Fire(r, Cb::StepComplete);
-            if ((r.flags & flag::Dead) || lost_) return;
-            r.pos = 0;
-            if (r.kind == Kind::Sequence && r.loopType == LoopType::Restart) {
+            if ((h.flags() & flag::Dead) || lost_) return;
+            h.pos() = 0;
+            if (h.kind() == Kind::Sequence && !(h.flags() & flag::Yoyo)) {
                 // Members go back to their starts when the next loop moves, so a frame that
                 // lands on the loop's end shows the end.
                 cold_[r.cold].pendingRewind = true;
                 if (dt > 0) RewindMembers(r);
-                if ((r.flags & flag::Dead) || lost_) return;
+                if ((h.flags() & flag::Dead) || lost_) return;
             }
             // A loop of no length (or below the time tolerance) ends once per update, never in a burst.
             if (dt <= 0 || D <= kTol || ++guard > 100000) break;
             continue;
         }
-        r.pos += dt;
+        h.pos() += dt;
         Apply(r);
         break;
     }
-    if (!(r.flags & flag::Dead) && !lost_) Fire(r, Cb::Update);
+    if (!(h.flags() & flag::Dead) && !lost_) Fire(r, Cb::Update);
 }
 
 void TweenSystem::RewindMembers(Rec& r) {
@@ -320,40 +412,42 @@ void TweenSystem::RewindMembers(Rec& r) {
 }
 
 void TweenSystem::Finish(Rec& r, bool root) {
-    if ((r.flags & flag::Dead) || lost_) return;
+    const Hot h = r.hot();
+    if ((h.flags() & flag::Dead) || lost_) return;
     if (!root) {
         Fire(r, Cb::Complete);
         return;
     }
-    r.flags &= ~flag::Playing;
+    h.flags() &= ~flag::Playing;
     Fire(r, Cb::Complete);
-    if ((r.flags & flag::Dead) || lost_) return;
-    if ((r.flags & flag::AutoKill) && (r.flags & flag::Complete)) KillRec(r, true);
+    if ((h.flags() & flag::Dead) || lost_) return;
+    if ((r.opts & opt::AutoKill) && (h.flags() & flag::Complete)) KillRec(r, true);
 }
 
 void TweenSystem::Backward(Rec& r, double dt, bool root) {
-    if (!(r.flags & flag::Started)) return;
-    const double D = r.duration;
-    r.flags &= ~flag::Complete;
-    if (r.kind == Kind::Sequence) cold_[r.cold].pendingRewind = false;
+    const Hot h = r.hot();
+    if (!(h.flags() & flag::Started)) return;
+    const double D = h.duration();
+    h.flags() &= ~flag::Complete;
+    if (h.kind() == Kind::Sequence) cold_[r.cold].pendingRewind = false;
     for (;;) {
-        if (r.pos - dt - kTol <= 0) {
-            dt -= r.pos;
+        if (h.pos() - dt - kTol <= 0) {
+            dt -= h.pos();
             if (dt < kTol) dt = 0;
-            r.pos = 0;
+            h.pos() = 0;
             Apply(r);
-            if ((r.flags & flag::Dead) || lost_) return;
+            if ((h.flags() & flag::Dead) || lost_) return;
             if (r.loopIdx == 0) {
                 Fire(r, Cb::Update);
                 if (root) {
-                    r.flags &= ~flag::Playing;
+                    h.flags() &= ~flag::Playing;
                     Fire(r, Cb::Rewind);
                 }
                 return;
             }
             --r.loopIdx;
-            r.pos = D;
-            if (r.kind == Kind::Sequence && r.loopType == LoopType::Restart) {
+            h.pos() = D;
+            if (h.kind() == Kind::Sequence && !(h.flags() & flag::Yoyo)) {
                 ++silent_;
                 SeqGoto(r, D);
                 --silent_;
@@ -361,11 +455,11 @@ void TweenSystem::Backward(Rec& r, double dt, bool root) {
             if (D <= kTol) break;  // zero-length loops: one per update backwards too
             continue;
         }
-        r.pos -= dt;
+        h.pos() -= dt;
         Apply(r);
         break;
     }
-    if (!(r.flags & flag::Dead) && !lost_) Fire(r, Cb::Update);
+    if (!(h.flags() & flag::Dead) && !lost_) Fire(r, Cb::Update);
 }
 
 void TweenSystem::Apply(Rec& r) {
@@ -373,25 +467,29 @@ void TweenSystem::Apply(Rec& r) {
         lost_ = true;
         return;
     }
-    const double D = r.duration;
-    double p = r.pos;
-    if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) p = D - p;
-    if (r.kind == Kind::Sequence) {
-        double t = D > 0 ? D * EaseEval(r.ease, (float)(p / D)) : 0.0;
+    const Hot h = r.hot();
+    const double D = h.duration();
+    const bool mirrored = (h.flags() & flag::Yoyo) && (r.loopIdx & 1);
+    double p = h.pos();
+    if (mirrored) p = D - p;
+    if (h.kind() == Kind::Sequence) {
+        double t = D > 0 ? D * EaseEval(h.ease(), (float)(p / D)) : 0.0;
         if (D > 0 && p >= D) t = D;
         SeqGoto(r, t);
         return;
     }
     float t = D > 0 ? (float)(p / D) : 1.0f;
-    if (D <= 0 && r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) t = 0.0f;
-    ApplyTweener(r, EaseEval(r.ease, t));
+    if (D <= 0 && mirrored) t = 0.0f;
+    ApplyTweener(r, EaseEval(h.ease(), t));
 }
 
 void TweenSystem::ApplyTweener(Rec& r, float e) {
-    const bool local = r.flags & flag::Local;
-    switch (r.kind) {
-        case Kind::Float: setF[r.setter](L(r.from[0], r.to[0], e)); break;
-        case Kind::FloatField: *r.field = L(r.from[0], r.to[0], e); break;
+    const Hot h = r.hot();
+    const bool local = r.opts & opt::Local;
+    Transform* tr = h.tr();
+    switch (h.kind()) {
+        case Kind::Float: (*h.set())(L(h.from(), h.to(), e)); break;
+        case Kind::FloatField: *h.field() = L(h.from(), h.to(), e); break;
         case Kind::Vec2: setV2[r.setter](Vector2(L(r.from[0], r.to[0], e), L(r.from[1], r.to[1], e))); break;
         case Kind::Vec3: setV3[r.setter](LerpV(r.from, r.to, e)); break;
         case Kind::Color:
@@ -401,65 +499,65 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
         case Kind::Move: {
             Vector3 v = LerpV(r.from, r.to, e);
             if (r.axisMask != 7) {
-                Vector3 cur = local ? r.tr->localPosition() : r.tr->position();
+                Vector3 cur = local ? tr->localPosition() : tr->position();
                 for (int a = 0; a < 3; ++a)
                     if (!(r.axisMask & (1 << a))) v[a] = cur[a];
             }
-            if (local) r.tr->set_localPosition(v);
-            else r.tr->set_position(v);
+            if (local) tr->set_localPosition(v);
+            else tr->set_position(v);
             break;
         }
         case Kind::Scale: {
             Vector3 v = LerpV(r.from, r.to, e);
             if (r.axisMask != 7) {
-                Vector3 cur = r.tr->localScale();
+                Vector3 cur = tr->localScale();
                 for (int a = 0; a < 3; ++a)
                     if (!(r.axisMask & (1 << a))) v[a] = cur[a];
             }
-            r.tr->set_localScale(v);
+            tr->set_localScale(v);
             break;
         }
         case Kind::RotQuat: {
             Quaternion q = e >= 1.0f ? Q(r.to) : (e <= 0.0f ? Q(r.from) : Quaternion::SlerpUnclamped(Q(r.from), Q(r.to), e));
-            if (local) r.tr->set_localRotation(q);
-            else r.tr->set_rotation(q);
+            if (local) tr->set_localRotation(q);
+            else tr->set_rotation(q);
             break;
         }
         case Kind::RotEuler: {
             Quaternion q = Quaternion::Euler(LerpV(r.from, r.to, e));
-            if (local) r.tr->set_localRotation(q);
-            else r.tr->set_rotation(q);
+            if (local) tr->set_localRotation(q);
+            else tr->set_rotation(q);
             break;
         }
         case Kind::RotAdd: {
             Quaternion add = Quaternion::Euler(V3(r.to) * e);
-            Quaternion q = (r.flags & flag::WorldAxis) ? add * Q(r.from) : Q(r.from) * add;
-            if (local) r.tr->set_localRotation(q);
-            else r.tr->set_rotation(q);
+            Quaternion q = (r.opts & opt::WorldAxis) ? add * Q(r.from) : Q(r.from) * add;
+            if (local) tr->set_localRotation(q);
+            else tr->set_rotation(q);
             break;
         }
         case Kind::Jump: {
             Vector3 v = LerpV(r.from, r.to, e);
             if (e < 1.0f) {
                 // Arcs follow plain time so every jump takes the same share of the duration.
-                double D = r.duration;
-                double p = r.pos;
-                if (r.loopType == LoopType::Yoyo && (r.loopIdx & 1)) p = D - p;
+                double D = h.duration();
+                double p = h.pos();
+                if ((h.flags() & flag::Yoyo) && (r.loopIdx & 1)) p = D - p;
                 float lin = D > 0 ? (float)(p / D) : 1.0f;
                 float u = lin * r.extra[1];
                 float f = u - std::floor(u);
                 if (lin < 1.0f) v.y += r.extra[0] * 4.0f * f * (1.0f - f);
             }
-            if (local) r.tr->set_localPosition(v);
-            else r.tr->set_position(v);
+            if (local) tr->set_localPosition(v);
+            else tr->set_position(v);
             break;
         }
         case Kind::Path: {
             Cold& c = cold_[r.cold];
             const float s = c.pathLength * e;
             Vector3 p = e >= 1.0f ? c.wps.back() : PathPoint(c, s);
-            if (local) r.tr->set_localPosition(p);
-            else r.tr->set_position(p);
+            if (local) tr->set_localPosition(p);
+            else tr->set_position(p);
             if (c.lookAt && c.pathMode != PathMode::Ignore && c.pathLength > 0) {
                 float ahead = std::max(c.lookAhead * c.pathLength, std::max(c.pathLength * 1e-3f, 1e-4f));
                 Vector3 dir = s + ahead <= c.pathLength ? PathPoint(c, s + ahead) - p
@@ -468,8 +566,8 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
                 if (c.pathMode == PathMode::Sidescroller2D) dir.z = 0;
                 if (dir.sqrMagnitude() > 1e-12f) {
                     Quaternion q = Quaternion::LookRotation(dir.normalized());
-                    if (local) r.tr->set_localRotation(q);
-                    else r.tr->set_rotation(q);
+                    if (local) tr->set_localRotation(q);
+                    else tr->set_rotation(q);
                 }
             }
             break;
@@ -481,16 +579,17 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
 // ---- sequences --------------------------------------------------------------------------------
 
 void TweenSystem::SeekChild(Rec& c, double local) {
+    const uint16_t flags = c.hot().flags();
     double target = local - c.delay;
     const double full = FullDuration(c);
     if (target > full) target = full;
     if (target < 0) {
-        if (!(c.flags & flag::Started)) return;
+        if (!(flags & flag::Started)) return;
         target = 0;
     }
     const double cur = FullPosition(c);
-    if (!(c.flags & flag::Started) || target > cur) {
-        if ((c.flags & flag::Complete) && target >= cur) return;
+    if (!(flags & flag::Started) || target > cur) {
+        if ((flags & flag::Complete) && target >= cur) return;
         Forward(c, target - cur, false);
     } else if (target < cur) {
         Backward(c, cur - target, false);
@@ -498,16 +597,17 @@ void TweenSystem::SeekChild(Rec& c, double local) {
 }
 
 void TweenSystem::SeqGoto(Rec& seq, double t) {
+    const Hot sh = seq.hot();
     Cold& c = cold_[seq.cold];
     const double old = c.cursor;
     const size_t n = c.children.size();
     if (t >= old) {
         for (size_t i = 0; i < n; ++i) {
             Child ch = cold_[seq.cold].children[i];
-            if (ch.start > t + kTol && !(Resolve({ch.slot, ch.generation}) && (Resolve({ch.slot, ch.generation})->flags & flag::Started)))
-                continue;
-            if (Rec* k = Resolve({ch.slot, ch.generation})) SeekChild(*k, t - ch.start);
-            if ((seq.flags & flag::Dead) || lost_) return;
+            Rec* k = Resolve({ch.slot, ch.generation});
+            if (ch.start > t + kTol && !(k && (k->hot().flags() & flag::Started))) continue;
+            if (k) SeekChild(*k, t - ch.start);
+            if ((sh.flags() & flag::Dead) || lost_) return;
         }
         const bool fresh = cold_[seq.cold].fresh;
         for (size_t i = 0; i < cold_[seq.cold].callbacks.size(); ++i) {
@@ -517,7 +617,7 @@ void TweenSystem::SeqGoto(Rec& seq, double t) {
                     TweenCallback& fn = cold_[seq.cold].callbacks[i].fn;
                     if (fn) fn();
                 }
-                if ((seq.flags & flag::Dead) || lost_) return;
+                if ((sh.flags() & flag::Dead) || lost_) return;
             }
         }
         cold_[seq.cold].fresh = false;
@@ -525,7 +625,7 @@ void TweenSystem::SeqGoto(Rec& seq, double t) {
         for (size_t i = n; i-- > 0;) {
             Child ch = cold_[seq.cold].children[i];
             if (Rec* k = Resolve({ch.slot, ch.generation})) SeekChild(*k, t - ch.start);
-            if ((seq.flags & flag::Dead) || lost_) return;
+            if ((sh.flags() & flag::Dead) || lost_) return;
         }
     }
     cold_[seq.cold].cursor = t;
@@ -534,52 +634,56 @@ void TweenSystem::SeqGoto(Rec& seq, double t) {
 void TweenSystem::AddToSequence(Rec& seq, Id childId, double at, int where) {
     Rec* child = Resolve(childId);
     if (!child || child == &seq) return;
-    if (child->flags & flag::Nested) {
+    if (child->hot().flags() & flag::Nested) {
         Debug::LogWarning("Tween is already in a sequence; not added again");
         return;
     }
     if (child->loops < 0) child->loops = 1;  // endless members would make the sequence endless
-    child->flags |= flag::Nested;
-    child->flags &= ~flag::SpeedBased;
+    child->hot().flags() |= flag::Nested;
+    child->opts &= ~opt::SpeedBased;
     const double len = child->delay + FullDuration(*child);
     Cold& c = cold_[seq.cold];
+    float& duration = seq.hot().duration();
     if (where == 1) {
         for (auto& ch : c.children) ch.start += len;
         for (auto& cb : c.callbacks) cb.time += len;
         at = 0;
-        seq.duration += (float)len;
+        duration += (float)len;
     }
     c.children.push_back({childId.slot, childId.generation, at});
     c.lastStart = at;
-    seq.duration = std::max(seq.duration, (float)(at + len));
+    duration = std::max(duration, (float)(at + len));
 }
 
 // ---- operations -------------------------------------------------------------------------------
 
 void TweenSystem::Play(Rec& r) {
-    if (r.flags & flag::Playing) return;
-    r.flags |= flag::Playing;
-    if (r.flags & flag::Started) Fire(r, Cb::Play);
+    const Hot h = r.hot();
+    if (h.flags() & flag::Playing) return;
+    h.flags() |= flag::Playing;
+    if (h.flags() & flag::Started) Fire(r, Cb::Play);
 }
 
 void TweenSystem::Pause(Rec& r) {
-    if (!(r.flags & flag::Playing)) return;
-    r.flags &= ~flag::Playing;
+    const Hot h = r.hot();
+    if (!(h.flags() & flag::Playing)) return;
+    h.flags() &= ~flag::Playing;
     Fire(r, Cb::Pause);
 }
 
 void TweenSystem::Rewind(Rec& r, bool fire) {
+    const Hot h = r.hot();
     bool savedLost = lost_;
     lost_ = false;
-    if (r.flags & flag::Started) {
+    if (h.flags() & flag::Started) {
         ++silent_;
         Backward(r, FullPosition(r) + 1.0, false);
         --silent_;
         r.loopIdx = 0;
-        r.pos = 0;
+        h.pos() = 0;
     }
-    r.flags &= ~(flag::Playing | flag::Complete);
-    r.delayLeft = r.delay;
+    h.flags() &= ~(flag::Playing | flag::Complete);
+    SetDelayLeft(r, r.delay);
     if (lost_) {
         KillRec(r, false);
     } else if (fire) {
@@ -589,24 +693,26 @@ void TweenSystem::Rewind(Rec& r, bool fire) {
 }
 
 void TweenSystem::CompleteRec(Rec& r) {
-    if (r.loops < 0 || (r.flags & flag::Complete)) return;
+    const Hot h = r.hot();
+    if (r.loops < 0 || (h.flags() & flag::Complete)) return;
     bool savedLost = lost_;
     lost_ = false;
-    r.delayLeft = 0;
-    r.flags &= ~flag::Backwards;
+    SetDelayLeft(r, 0);
+    h.flags() &= ~flag::Backwards;
     ++silent_;
     Forward(r, FullDuration(r) - FullPosition(r) + 1.0, false);
     --silent_;
     if (lost_) {
         KillRec(r, false);
-    } else if (!(r.flags & flag::Dead)) {
-        r.flags |= flag::Complete;
+    } else if (!(h.flags() & flag::Dead)) {
+        h.flags() |= flag::Complete;
         Finish(r, true);
     }
     lost_ = savedLost;
 }
 
 void TweenSystem::GotoRec(Rec& r, double t, bool andPlay) {
+    const Hot h = r.hot();
     if (t < 0) t = 0;
     if (r.loops >= 0 && t + kTol >= FullDuration(r)) {
         CompleteRec(r);
@@ -616,12 +722,12 @@ void TweenSystem::GotoRec(Rec& r, double t, bool andPlay) {
     lost_ = false;
     const double cur = FullPosition(r);
     ++silent_;
-    r.delayLeft = 0;
-    if (!(r.flags & flag::Started) || t > cur) {
-        if (r.loops < 0 && r.duration > 0) {
-            r.loopIdx = (int)std::floor(t / r.duration);
+    SetDelayLeft(r, 0);
+    if (!(h.flags() & flag::Started) || t > cur) {
+        if (r.loops < 0 && h.duration() > 0) {
+            r.loopIdx = (int)std::floor(t / h.duration());
             Forward(r, 0, false);
-            r.pos = std::fmod(t, (double)r.duration);
+            h.pos() = std::fmod(t, (double)h.duration());
             Apply(r);
         } else {
             Forward(r, t - cur, false);
@@ -632,36 +738,28 @@ void TweenSystem::GotoRec(Rec& r, double t, bool andPlay) {
     --silent_;
     if (lost_) {
         KillRec(r, false);
-    } else if (!(r.flags & flag::Dead)) {
+    } else if (!(h.flags() & flag::Dead)) {
         if (andPlay) Play(r);
-        else r.flags &= ~flag::Playing;
+        else h.flags() &= ~flag::Playing;
     }
     lost_ = savedLost;
 }
 
 void TweenSystem::KillRec(Rec& r, bool fireKill) {
-    if (r.flags & flag::Dead) return;
-    if (r.kind == Kind::Sequence && r.cold != kNone) {
+    const Hot h = r.hot();
+    if (h.flags() & flag::Dead) return;
+    if (h.kind() == Kind::Sequence && r.cold != kNone) {
         for (const Child& ch : cold_[r.cold].children)
             if (Rec* k = Resolve({ch.slot, ch.generation})) KillRec(*k, false);
     }
-    const bool fire = fireKill && silent_ == 0;
-    if (fire && r.cold != kNone && cold_[r.cold].cb[(int)Cb::Kill]) {
-        // The handle already reads dead inside OnKill.
-        r.flags |= flag::Dead;
-        slots_[r.slot].generation = 0;
-        freeSlots_.push_back(r.slot);
-        --alive_;
-        ++dead_;
-        TweenCallback& fn = cold_[r.cold].cb[(int)Cb::Kill];
-        fn();
-        return;
-    }
-    r.flags |= flag::Dead;
+    const bool fire = fireKill && silent_ == 0 && r.cold != kNone && cold_[r.cold].cb[(int)Cb::Kill];
+    // The handle already reads dead inside OnKill.
+    h.flags() |= flag::Dead;
     slots_[r.slot].generation = 0;
     freeSlots_.push_back(r.slot);
     --alive_;
     ++dead_;
+    if (fire) cold_[r.cold].cb[(int)Cb::Kill]();  // cold records are only recycled after the phase
 }
 
 void TweenSystem::ReleaseRec(Rec& r) {
@@ -672,7 +770,7 @@ void TweenSystem::ReleaseRec(Rec& r) {
             i = kNone;
         }
     };
-    switch (r.kind) {
+    switch (r.hot().kind()) {
         case Kind::Float: give(setF, r.setter); give(getF, r.getter); break;
         case Kind::Vec2: give(setV2, r.setter); give(getV2, r.getter); break;
         case Kind::Vec3: give(setV3, r.setter); give(getV3, r.getter); break;
@@ -693,13 +791,25 @@ void TweenSystem::Compact() {
     const size_t n = recs_.size();
     for (size_t i = 0; i < n; ++i) {
         Rec& r = recs_[i];
-        if (r.flags & flag::Dead) {
+        if (r.hot().flags() & flag::Dead) {
             ReleaseRec(r);
             continue;
         }
         if (i != j) {
-            recs_[j] = r;
-            slots_[r.slot].dense = (uint32_t)j;
+            const Hot from = r.hot();
+            Rec& to = recs_[j];
+            HotBlock* block = to.block;
+            to = r;
+            to.block = block;
+            to.lane = (uint32_t)(j % kLanes);
+            const Hot h = to.hot();
+            h.pos() = from.pos();
+            h.duration() = from.duration();
+            h.from() = from.from();
+            h.to() = from.to();
+            block->out[h.k] = from.b->out[from.k];
+            block->state[h.k] = from.b->state[from.k];
+            slots_[to.slot].dense = (uint32_t)j;
         }
         ++j;
     }

@@ -66,16 +66,75 @@ inline void Put(float* f, const Color& c) { f[0] = c.r; f[1] = c.g; f[2] = c.b; 
 
 enum class Kind : uint8_t { Float, FloatField, Vec2, Vec3, Color, Quat, Move, Scale, RotQuat, RotEuler, RotAdd, Jump, Path, Sequence };
 
+inline bool IsTransformKind(Kind k) { return k >= Kind::Move && k <= Kind::Path; }
+
+// State a tween is in, read by the frame loop for every tween.
 namespace flag {
-constexpr uint16_t Playing = 1, Started = 2, Complete = 4, Backwards = 8, AutoKill = 16, Nested = 32, Dead = 64,
-                   Local = 128, FixedFrom = 256, SpeedBased = 512, Relative = 1024, IgnoreTimeScale = 2048,
-                   HasUpdateCb = 4096, WorldAxis = 8192;
+constexpr uint16_t Playing = 1, Started = 2, Complete = 4, Backwards = 8, Nested = 16, Dead = 32, IgnoreTimeScale = 64,
+                   HasUpdateCb = 128,
+                   Yoyo = 256,       // loops go back and forth
+                   Delayed = 512,    // delay left to wait (delayLeft > 0)
+                   HasTarget = 1024; // ends quietly once its target is destroyed
+}
+// How a tween was set up; read when it starts or is applied the slow way.
+namespace opt {
+constexpr uint8_t AutoKill = 1, Local = 2, FixedFrom = 4, SpeedBased = 8, Relative = 16, WorldAxis = 32;
 }
 
-// Hot per-tween state, contiguous in creation order.
+constexpr size_t kLanes = 1024;
+
+// Flags, kind and ease side by side, so a pass over many tweens can test them as one word.
+struct State {
+    uint16_t flags = 0;
+    Kind kind = Kind::Float;
+    Ease ease = kDefaultEase;
+};
+static_assert(sizeof(State) == 4);
+
+// What a tween writes.
+union Out {
+    float* field;                     // FloatField: the value written, no setter call
+    std::function<void(float)>* set;  // Float: its setter in the pool
+    Transform* tr;                    // transform kinds: valid while the target reads non-null
+};
+
+// The parts of kLanes tweens the frame loop reads, as arrays in creation order, so a run of
+// float-field tweens steps in straight passes the compiler vectorizes.
+struct HotBlock {
+    double pos[kLanes];      // time inside the current loop
+    float duration[kLanes];  // one loop
+    float from[kLanes];      // one-value kinds (Float, FloatField); the others keep theirs in Rec
+    float to[kLanes];
+    Out out[kLanes];
+    State state[kLanes];
+};
+
+// Room for one block's new times and values while it is stepped in bulk.
+struct FloatScratch {
+    double pos[kLanes];
+    float value[kLanes];
+};
+
+// One tween's lane in its block.
+struct Hot {
+    HotBlock* b;
+    uint32_t k;
+    double& pos() const { return b->pos[k]; }
+    float& duration() const { return b->duration[k]; }
+    float& from() const { return b->from[k]; }
+    float& to() const { return b->to[k]; }
+    uint16_t& flags() const { return b->state[k].flags; }
+    Kind& kind() const { return b->state[k].kind; }
+    Ease& ease() const { return b->state[k].ease; }
+    float*& field() const { return b->out[k].field; }
+    std::function<void(float)>*& set() const { return b->out[k].set; }
+    Transform*& tr() const { return b->out[k].tr; }
+};
+
+// The rest of a tween's state.
 struct Rec {
-    double pos = 0;          // time inside the current loop
-    float duration = 0;      // one loop
+    HotBlock* block = nullptr;  // its hot part: lane `lane` of `block`, at the same index as this Rec
+    uint32_t lane = 0;
     float delay = 0;         // as set
     float delayLeft = 0;
     int32_t loops = 1;       // -1: endless
@@ -84,19 +143,14 @@ struct Rec {
     uint32_t cold = kNone;   // Cold record (callbacks, sequence, path)
     uint32_t setter = kNone; // setter pool index for generic kinds
     uint32_t getter = kNone;
-    uint16_t flags = 0;
-    Kind kind = Kind::Float;
-    Ease ease = kDefaultEase;
-    LoopType loopType = LoopType::Restart;
+    uint8_t opts = 0;
     uint8_t axisMask = 7;    // moves and scales: which axes are written
     Ref<Object> target;
-    union {
-        Transform* tr = nullptr;  // valid while `target` reads non-null
-        float* field;             // FloatField: the value written, no setter call
-    };
-    float from[4] = {0, 0, 0, 0};
+    float from[4] = {0, 0, 0, 0};  // kinds of more than one value
     float to[4] = {0, 0, 0, 0};
     float extra[2] = {0, 0};  // jump power, jump count; speed for speed-based tweens
+
+    Hot hot() const { return {block, lane}; }
 };
 
 struct Child {
@@ -151,6 +205,7 @@ public:
 
     // ---- used by Tween.cpp ----
     using Rec = tween_detail::Rec;
+    using Hot = tween_detail::Hot;
     using Id = tween_detail::Id;
     Id Create(tween_detail::Kind kind, Rec*& out);
     Rec* Resolve(Id id);
@@ -167,6 +222,8 @@ public:
     double FullDuration(const Rec& r) const;
     double FullPosition(const Rec& r) const;
     void AddToSequence(Rec& seq, Id child, double at, int where);  // where: 0 append/insert, 1 prepend
+    void SetTarget(Rec& r, Object* target);
+    void SetDelayLeft(Rec& r, float seconds);
     template <class F> int ForEachRoot(F&& f);
 
     tween_detail::SlotPool<std::function<void(float)>> setF;
@@ -185,6 +242,8 @@ private:
         uint32_t dense = tween_detail::kNone;
         uint32_t generation = 0;
     };
+    void StepLanes(tween_detail::HotBlock& b, size_t base, size_t count, float dt, float udt);
+    bool StepFloatFields(tween_detail::HotBlock& b, size_t count, float dt);
     void Step(Rec& r, double dt);
     void Forward(Rec& r, double dt, bool root);
     void Backward(Rec& r, double dt, bool root);
@@ -203,10 +262,12 @@ private:
     void ReleaseRec(Rec& r);
 
     World& world_;
-    tween_detail::ChunkedVector<Rec> recs_;
+    std::vector<std::unique_ptr<tween_detail::HotBlock>> blocks_;  // tween i: lane i % kLanes of block i / kLanes
+    tween_detail::ChunkedVector<Rec, 10> recs_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     tween_detail::SlotPool<tween_detail::Cold> cold_;
+    std::unique_ptr<tween_detail::FloatScratch> scratch_;
     size_t alive_ = 0;
     size_t dead_ = 0;
     int silent_ = 0;     // > 0: jumps (Complete, Rewind, Goto) run no inner callbacks
@@ -219,7 +280,7 @@ int TweenSystem::ForEachRoot(F&& f) {
     const size_t count = recs_.size();
     for (size_t i = 0; i < count; ++i) {
         Rec& r = recs_[i];
-        if (r.flags & (tween_detail::flag::Dead | tween_detail::flag::Nested)) continue;
+        if (r.hot().flags() & (tween_detail::flag::Dead | tween_detail::flag::Nested)) continue;
         if (f(r)) ++n;
     }
     return n;

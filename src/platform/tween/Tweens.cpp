@@ -21,7 +21,7 @@ Tween Generic(Kind kind, Get& gp, typename std::decay_t<decltype(gp[0])> g, Set&
     TweenSystem& sys = TweenSystem::Get();
     TweenSystem::Rec* r;
     TweenSystem::Id id = sys.Create(kind, r);
-    r->duration = std::max(0.0f, duration);
+    r->hot().duration() = std::max(0.0f, duration);
     r->extra[1] = duration;
     r->getter = gp.Take();
     gp[r->getter] = std::move(g);
@@ -35,12 +35,11 @@ Tween OnTransform(Kind kind, Transform* t, const float* end, int n, float durati
     TweenSystem& sys = TweenSystem::Get();
     TweenSystem::Rec* r;
     TweenSystem::Id id = sys.Create(kind, r);
-    r->duration = std::max(0.0f, duration);
+    r->hot().duration() = std::max(0.0f, duration);
     r->extra[1] = duration;
-    r->tr = t;
-    r->target = t;
-    if (!t) r->target = Ref<Object>();
-    if (local) r->flags |= flag::Local;
+    r->hot().tr() = t;
+    sys.SetTarget(*r, t);
+    if (local) r->opts |= opt::Local;
     r->axisMask = mask;
     for (int i = 0; i < n; ++i) r->to[i] = end[i];
     if (!t) {
@@ -69,7 +68,7 @@ Tween Rotate(Transform* t, Vector3 e, float duration, RotateMode mode, bool loca
             Put(v, e);
             Tween tw = OnTransform(Kind::RotAdd, t, v, 3, duration, local);
             if (mode == RotateMode::WorldAxisAdd)
-                if (auto* r = TweenSystem::Get().Resolve(tw.id())) r->flags |= flag::WorldAxis;
+                if (auto* r = TweenSystem::Get().Resolve(tw.id())) r->opts |= opt::WorldAxis;
             return tw;
         }
     }
@@ -107,10 +106,10 @@ Tween Tweens::To(float* field, float end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
     TweenSystem::Rec* r;
     TweenSystem::Id id = sys.Create(Kind::FloatField, r);
-    r->duration = std::max(0.0f, duration);
+    r->hot().duration() = std::max(0.0f, duration);
     r->extra[1] = duration;
-    r->field = field;
-    r->to[0] = end;
+    r->hot().field() = field;
+    r->hot().to() = end;
     if (!field) {
         Debug::LogWarning("Tween of a missing float ignored");
         sys.KillRec(*r, false);
@@ -120,7 +119,12 @@ Tween Tweens::To(float* field, float end, float duration) {
 
 Tween Tweens::To(std::function<float()> g, std::function<void(float)> s, float end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
-    return Generic(Kind::Float, sys.getF, std::move(g), sys.setF, std::move(s), &end, 1, duration);
+    Tween tw = Generic(Kind::Float, sys.getF, std::move(g), sys.setF, std::move(s), nullptr, 0, duration);
+    if (auto* r = sys.Resolve(tw.id())) {
+        r->hot().to() = end;
+        r->hot().set() = &sys.setF[r->setter];  // pool entries never move
+    }
+    return tw;
 }
 Tween Tweens::To(std::function<Vector3()> g, std::function<void(Vector3)> s, Vector3 end, float duration) {
     TweenSystem& sys = TweenSystem::Get();
@@ -186,7 +190,7 @@ int Tweens::Kill(Object* target, bool complete) {
     return Each([&](TweenSystem::Rec& r) { return Matches(r, target, alt); },
                 [&](TweenSystem& s, TweenSystem::Rec& r) {
                     if (complete) s.CompleteRec(r);
-                    if (!(r.flags & flag::Dead)) s.KillRec(r, true);
+                    if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
                 });
 }
 
@@ -196,7 +200,7 @@ int Tweens::Kill(const std::string& id, bool complete) {
     return Each([&](TweenSystem::Rec& r) { return r.cold != tween_detail::kNone && sys->ColdOf(r).id == id; },
                 [&](TweenSystem& s, TweenSystem::Rec& r) {
                     if (complete) s.CompleteRec(r);
-                    if (!(r.flags & flag::Dead)) s.KillRec(r, true);
+                    if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
                 });
 }
 
@@ -204,7 +208,7 @@ int Tweens::KillAll(bool complete) {
     return Each([](TweenSystem::Rec&) { return true; },
                 [&](TweenSystem& s, TweenSystem::Rec& r) {
                     if (complete) s.CompleteRec(r);
-                    if (!(r.flags & flag::Dead)) s.KillRec(r, true);
+                    if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
                 });
 }
 
@@ -228,7 +232,7 @@ bool Tweens::IsTweening(Object* target) {
     if (!s || !target) return false;
     Object* alt = AltOf(target);
     return s->ForEachRoot([&](TweenSystem::Rec& r) {
-               return Matches(r, target, alt) && (r.flags & flag::Playing) && !(r.flags & flag::Complete);
+               return Matches(r, target, alt) && (r.hot().flags() & flag::Playing) && !(r.hot().flags() & flag::Complete);
            }) > 0;
 }
 int Tweens::TotalActiveTweens() {
@@ -243,8 +247,8 @@ int Tweens::TotalPlayingTweens() {
 Tween Tweens::Float(float from, float to, float duration, std::function<void(float)> onUpdate) {
     Tween tw = Tweens::To(std::function<float()>([] { return 0.0f; }), std::move(onUpdate), to, duration);
     if (auto* r = TweenSystem::Get().Resolve(tw.id())) {
-        r->from[0] = from;
-        r->flags |= flag::FixedFrom;
+        r->hot().from() = from;
+        r->opts |= opt::FixedFrom;
     }
     return tw;
 }
@@ -252,7 +256,7 @@ Tween Tweens::Vector(engine::Vector3 from, engine::Vector3 to, float duration, s
     Tween tw = Tweens::To(std::function<engine::Vector3()>([] { return engine::Vector3(); }), std::move(onUpdate), to, duration);
     if (auto* r = TweenSystem::Get().Resolve(tw.id())) {
         Put(r->from, from);
-        r->flags |= flag::FixedFrom;
+        r->opts |= opt::FixedFrom;
     }
     return tw;
 }
