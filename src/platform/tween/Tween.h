@@ -251,9 +251,12 @@ template <class T> concept HasColorField = !HasColor<T> && requires(T* t) {
 };
 template <class T> concept HasAlpha = requires(T* t, float a) { { t->alpha() } -> std::convertible_to<float>; t->set_alpha(a); };
 template <class T> concept HasIntensity = requires(T* t, float v) { { t->intensity() } -> std::convertible_to<float>; t->set_intensity(v); };
-template <class T> concept HasNamedColor = requires(T* t, const std::string& n, Color c) {
-    { t->GetColor(n) } -> std::convertible_to<Color>; t->SetColor(n, c);
+// Colours named by property id (materials).
+template <class T> concept HasNamedColor = requires(T* t, int id, Color c) {
+    { t->GetColor(id) } -> std::convertible_to<Color>; t->SetColor(id, c);
 };
+// The id of a property name, as materials number them.
+int PropertyId(const std::string& name);
 template <class T>
 Tween Bind(Tween tw, T* target) {
     if (Object* o = AsObject(target)) tw.SetTarget(o);
@@ -275,12 +278,20 @@ Tween TweenColor(T* target, Color end, float duration) {
                                           end, duration), target);
 }
 
+// The colour property `propertyId` of a material. The getter and setter hold the target and the
+// id only, so making one allocates nothing once the pools are warm.
+template <class T>
+    requires tween_detail::HasNamedColor<T>
+Tween TweenColor(T* target, Color end, int propertyId, float duration) {
+    return tween_detail::Bind(Tweens::To([target, propertyId] { return Color(target->GetColor(propertyId)); },
+                                          [target, propertyId](Color c) { target->SetColor(propertyId, c); }, end, duration),
+                              target);
+}
+
 template <class T>
     requires tween_detail::HasNamedColor<T>
 Tween TweenColor(T* target, Color end, const std::string& property, float duration) {
-    return tween_detail::Bind(Tweens::To([target, property] { return Color(target->GetColor(property)); },
-                                          [target, property](Color c) { target->SetColor(property, c); }, end, duration),
-                              target);
+    return TweenColor(target, end, tween_detail::PropertyId(property), duration);
 }
 
 // Alpha of anything with alpha()/set_alpha() (canvas groups), else the alpha of its colour.

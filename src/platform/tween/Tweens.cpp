@@ -4,6 +4,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
+#include "platform/render/Material.h"
 #include "platform/tween/TweenSystem.h"
 
 namespace engine {
@@ -292,5 +293,7 @@ Tween TweenLocalAlongPath(Transform* t, std::vector<Vector3> wps, float d, PathT
     return Path(t, std::move(wps), d, type, mode, res, true);
 }
 int KillTweens(Object* target, bool complete) { return Tweens::Kill(target, complete); }
+
+int tween_detail::PropertyId(const std::string& name) { return Shader::PropertyToID(name); }
 
 }  // namespace engine

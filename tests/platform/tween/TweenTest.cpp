@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestWorld.h"
+#include "platform/render/Material.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenPath.h"
 #include "platform/tween/TweenSystem.h"
@@ -143,6 +144,75 @@ TEST_F(TweenTest, FloatTweenIsExactAtEndAndFollowsTheDefaultOutQuad) {
     EXPECT_NEAR(v, 0.1f + 0.6f * EaseEval(Ease::OutQuad, 0.5f), 1e-5f);
     StepFrames(60, kDt);  // 120 frames of 1/60 s reach 2 s
     EXPECT_EQ(v, 0.7f);
+}
+
+// Blocks of plain float-field tweens are stepped in bulk; the same tweens with a target go one by
+// one. Both must write the very same floats every frame, through ends, an ease that reaches 1 a
+// frame early (4.0005 s at 1/64 s frames) and tweens paused or killed on the way.
+TEST_F(TweenTest, FloatFieldTweensSteppedInBulkWriteExactlyWhatTheyWriteOneByOne) {
+    const int n = 1500;  // more than one block each way
+    const float durations[] = {4.5f, 5.25f, 4.0005f, 6.0001f};  // none ends before the early 1
+    const float dt = 1.0f / 64.0f;
+    std::vector<float> bulk(n), single(n);
+    Object* owner = GameObject::Create("Owner");
+    std::vector<Tween> bulkTweens, singleTweens;
+    int bulkDone = 0, singleDone = 0;
+    for (std::vector<float>* values : {&bulk, &single})
+        for (int i = 0; i < n; ++i) {
+            (*values)[(size_t)i] = 0.1f + 0.37f * (float)(i % 13);
+            Tween t = Tweens::To(&(*values)[(size_t)i], 0.7f - 0.29f * (float)(i % 17), durations[i % 4]);
+            if (values == &bulk) bulkTweens.push_back(t.OnComplete([&] { ++bulkDone; }));
+            else singleTweens.push_back(t.SetTarget(owner).OnComplete([&] { ++singleDone; }));
+        }
+    for (int frame = 0; frame < 420; ++frame) {
+        for (auto* tweens : {&bulkTweens, &singleTweens}) {
+            if (frame == 20) (*tweens)[7].Pause();
+            if (frame == 40) (*tweens)[7].Play();
+            if (frame == 50) (*tweens)[1002].Kill();
+        }
+        StepFrames(1, dt);
+        for (int i = 0; i < n; ++i)
+            if (bulk[(size_t)i] != single[(size_t)i]) {
+                ADD_FAILURE() << "tween " << i << " at frame " << frame << ": " << bulk[(size_t)i] << " != " << single[(size_t)i];
+                return;
+            }
+    }
+    EXPECT_EQ(bulkDone, n - 1);
+    EXPECT_EQ(singleDone, n - 1);
+    EXPECT_EQ(bulk[5], 0.7f - 0.29f * 5.0f);
+}
+
+TEST_F(TweenTest, RewoundTweenWaitsOutItsDelayAgainWhenPlayed) {
+    float v = 0;
+    Tween t = Tweens::To(&v, 1.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f).SetAutoKill(false);
+    StepFrames(60, kDt);
+    EXPECT_NEAR(v, 0.5f, 1e-4f);
+    t.Rewind();
+    t.Play();
+    StepFrames(29, kDt);
+    EXPECT_EQ(v, 0.0f);  // still waiting
+    StepFrames(31, kDt);
+    EXPECT_NEAR(v, 0.5f, 1e-4f);
+}
+
+TEST_F(TweenTest, MaterialColourPropertiesTweenByNameOrIdAndEndWithTheMaterial) {
+    auto m = std::make_shared<Material>();
+    m->SetColor("_EmissionColor", Color(0, 0, 0, 1));
+    TweenColor(m.get(), Color(1, 0.5f, 0, 1), "_EmissionColor", 0.5f).SetEase(Ease::Linear);
+    TweenColor(m.get(), Color(0, 0, 1, 1), Shader::PropertyToID("_Color"), 0.5f);  // the main colour
+    StepFrames(15, kDt);
+    EXPECT_NEAR(m->GetColor("_EmissionColor").r, 0.5f, 1e-4f);
+    StepFrames(15, kDt);
+    EXPECT_EQ(m->GetColor("_EmissionColor"), Color(1, 0.5f, 0, 1));
+    EXPECT_EQ(m->color, Color(0, 0, 1, 1));
+
+    int calls = 0;
+    TweenColor(m.get(), Color::red(), "_EmissionColor", 1.0f).OnComplete([&] { ++calls; }).OnKill([&] { ++calls; });
+    StepFrames(5, kDt);
+    m.reset();
+    StepFrames(60, kDt);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
 }
 
 TEST_F(TweenTest, EasesStartAtZeroEndAtOneAndOutQuadIsTheDefault) {
