@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "AllocCounter.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -173,8 +174,14 @@ void BM_FloatTweens64k_OverInlineEaseLerp(benchmark::State& state) {
     engine::TweenSystem& sys = world.GetSystem<engine::TweenSystem>();
     sys.TweenPhase(dt);  // starts them
     std::vector<double> elapsed(n, dt);
+    uint64_t allocs = 0;
     Interleaved(
-        state, [&] { sys.TweenPhase(dt); },
+        state,
+        [&] {
+            const uint64_t before = bench::Allocations();
+            sys.TweenPhase(dt);
+            allocs += bench::Allocations() - before;
+        },
         [&] {
             for (size_t i = 0; i < n; ++i) {
                 elapsed[i] += dt;
@@ -185,6 +192,7 @@ void BM_FloatTweens64k_OverInlineEaseLerp(benchmark::State& state) {
             benchmark::ClobberMemory();
         },
         (double)n);
+    state.counters["allocs_per_frame"] = (double)allocs / (double)state.iterations();
     if (sys.aliveCount() != n) state.SkipWithError("tweens ended early");
 }
 BENCHMARK(BM_FloatTweens64k_OverInlineEaseLerp)->Unit(benchmark::kMicrosecond);

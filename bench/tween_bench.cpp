@@ -12,6 +12,7 @@
 #include "AllocCounter.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/render/Material.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenSystem.h"
 
@@ -118,6 +119,48 @@ void BM_TweenCreateWarm(benchmark::State& state) {
     state.counters["allocs_per_tween"] = made ? (double)allocs / made : 0.0;
 }
 BENCHMARK(BM_TweenCreateWarm)->Arg(64000)->Unit(benchmark::kMillisecond);
+
+// Heap allocations per tween made once the pools are warm, for each kind of tween the game makes:
+// float fields, getter/setter floats, transform moves and material colours named by property.
+void BM_TweenWarmCreationAllocations(benchmark::State& state) {
+    const size_t n = 4096;
+    World world;
+    world.MakeCurrent();
+    TweenSystem& sys = world.GetSystem<TweenSystem>();
+    std::vector<float> values(n, 0.0f);
+    std::vector<Transform*> transforms;
+    for (size_t i = 0; i < n; ++i) transforms.push_back(GameObject::Create("T")->transform());
+    auto material = std::make_shared<Material>();
+    material->SetColor("_EmissionColor", Color::black());
+    const std::string emission = "_EmissionColor";
+    // One round makes n tweens of a kind and runs them to their end, so their records go back to the pools.
+    auto allocsPerTween = [&](auto&& make) {
+        auto round = [&] {
+            for (size_t i = 0; i < n; ++i) make(i);
+            sys.TweenPhase(kDt);
+        };
+        round();
+        round();
+        AllocScope scope;
+        round();
+        return (double)scope.count() / (double)n;
+    };
+    double fieldAllocs = 0, getSetAllocs = 0, moveAllocs = 0, colourAllocs = 0;
+    for (auto _ : state) {
+        fieldAllocs = allocsPerTween([&](size_t i) { Tweens::To(&values[i], 1.0f, 0.01f); });
+        getSetAllocs = allocsPerTween([&](size_t i) {
+            float* v = &values[i];
+            Tweens::To([v] { return *v; }, [v](float x) { *v = x; }, 1.0f, 0.01f);
+        });
+        moveAllocs = allocsPerTween([&](size_t i) { TweenMove(transforms[i], Vector3(1, 2, 3), 0.01f); });
+        colourAllocs = allocsPerTween([&](size_t) { TweenColor(material.get(), Color::red(), emission, 0.01f); });
+    }
+    state.counters["allocs_per_float_field_tween"] = fieldAllocs;
+    state.counters["allocs_per_getter_setter_tween"] = getSetAllocs;
+    state.counters["allocs_per_move_tween"] = moveAllocs;
+    state.counters["allocs_per_colour_property_tween"] = colourAllocs;
+}
+BENCHMARK(BM_TweenWarmCreationAllocations)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // 50,000 position tweens on transforms, one frame per iteration.
 void BM_TweenTransformMoves(benchmark::State& state) {
