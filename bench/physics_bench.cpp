@@ -175,44 +175,83 @@ BENCHMARK(BM_PhysicsStepRawBullet)->Unit(benchmark::kMicrosecond);
 // Both side by side in one loop, so the ratio is not skewed by the machine's mood between runs;
 // argument 1: contact receivers on every body and trigger, 0: none.
 // Allocations are counted after a warm-up of several walk cycles, once the contact pools have
-// grown to about the busiest step; pairs still begin and end every step. allocs_per_step is the
-// engine's own (operator new during the engine step), bullet_allocs_per_step what Bullet itself
-// allocated during the engine step, raw_allocs_per_step all the raw world allocated (Bullet).
+// grown to about the busiest step; pairs still begin and end every step (a step busier than any
+// before may still grow one). allocs_per_step is the engine's own (operator new during the engine
+// step), bullet_allocs_per_step what Bullet itself allocated during the engine step,
+// raw_allocs_per_step everything the raw world's step allocated.
 void BM_PhysicsStepEngineOverRaw(benchmark::State& state) {
     EngineScene engineScene(state.range(0) != 0);
     RawScene raw;
-    for (int i = 0; i < 240; ++i) {  // three walk cycles
+    for (int i = 0; i < 400; ++i) {  // five walk cycles
         engineScene.Step();
         raw.Step();
     }
     const long enters0 = Counter::enters;
     using Clock = std::chrono::steady_clock;
     double engineTime = 0, rawTime = 0;
-    uint64_t allocs = 0, bulletAllocs = 0, rawAllocs = 0, rawBulletAllocs = 0;
-    for (auto _ : state) {
+    uint64_t allocs = 0, bulletAllocs = 0, rawAllocs = 0;
+    auto engineStep = [&] {
         const uint64_t a0 = bench::Allocations(), b0 = BulletAllocations();
         auto t0 = Clock::now();
         engineScene.Step();
-        auto t1 = Clock::now();
-        const uint64_t a1 = bench::Allocations(), b1 = BulletAllocations();
+        engineTime += std::chrono::duration<double>(Clock::now() - t0).count();
+        allocs += bench::Allocations() - a0;
+        bulletAllocs += BulletAllocations() - b0;
+    };
+    auto rawStep = [&] {
+        const uint64_t a0 = bench::Allocations() + BulletAllocations();
+        auto t0 = Clock::now();
         raw.Step();
-        auto t2 = Clock::now();
-        allocs += a1 - a0;
-        bulletAllocs += b1 - b0;
-        rawAllocs += bench::Allocations() - a1;
-        rawBulletAllocs += BulletAllocations() - b1;
-        engineTime += std::chrono::duration<double>(t1 - t0).count();
-        rawTime += std::chrono::duration<double>(t2 - t1).count();
+        rawTime += std::chrono::duration<double>(Clock::now() - t0).count();
+        rawAllocs += bench::Allocations() + BulletAllocations() - a0;
+    };
+    // The side that goes first alternates, so what one leaves in the caches favours neither.
+    bool engineFirst = true;
+    for (auto _ : state) {
+        if (engineFirst) {
+            engineStep();
+            rawStep();
+        } else {
+            rawStep();
+            engineStep();
+        }
+        engineFirst = !engineFirst;
     }
     const double n = (double)state.iterations();
     state.counters["ratio"] = rawTime > 0 ? engineTime / rawTime : 0.0;
     state.counters["allocs_per_step"] = (double)allocs / n;
     state.counters["bullet_allocs_per_step"] = (double)bulletAllocs / n;
-    state.counters["raw_allocs_per_step"] = (double)(rawBulletAllocs + rawAllocs) / n;
+    state.counters["raw_allocs_per_step"] = (double)rawAllocs / n;
     // Contacts that began (each side counted), to show pairs keep beginning while nothing allocates.
     if (state.range(0) != 0) state.counters["enters/step"] = (double)(Counter::enters - enters0) / n;
     state.counters["pairs"] = (double)engineScene.world.GetSystem<engine::PhysicsSystem>().contactCount();
 }
 BENCHMARK(BM_PhysicsStepEngineOverRaw)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// The same measurement with a raw world on both sides: what the method reads for equal work (1.00
+// when it favours neither side).
+void BM_PhysicsStepRawOverRaw(benchmark::State& state) {
+    RawScene a, b;
+    using Clock = std::chrono::steady_clock;
+    double timeA = 0, timeB = 0;
+    bool aFirst = true;
+    auto timed = [](RawScene& scene, double& total) {
+        auto t0 = Clock::now();
+        scene.Step();
+        total += std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        if (aFirst) {
+            timed(a, timeA);
+            timed(b, timeB);
+        } else {
+            timed(b, timeB);
+            timed(a, timeA);
+        }
+        aFirst = !aFirst;
+    }
+    state.counters["ratio"] = timeB > 0 ? timeA / timeB : 0.0;
+}
+BENCHMARK(BM_PhysicsStepRawOverRaw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

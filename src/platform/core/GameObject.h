@@ -311,13 +311,13 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    uint32_t componentsAdded_ = 0;  // next to the active flags: read with them when contacts go out
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool constructing_ = false;
     bool persistent_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
-    uint32_t componentsAdded_ = 0;
 };
 
 // ---- templates ---------------------------------------------------------------------------

@@ -31,7 +31,7 @@ Bounds Collider::bounds() const {
     return Bounds(transform()->position(), Vector3::zero());
 }
 Rigidbody* Collider::attachedRigidbody() const {
-    if (auto* r = static_cast<ColRec*>(rec_)) return r->body ? r->body->rb : nullptr;
+    if (auto* r = static_cast<ColRec*>(rec_)) return r->rigidbody;
     return nullptr;
 }
 Vector3 Collider::ClosestPoint(const Vector3& p) const { return bounds().ClosestPoint(p); }

@@ -158,6 +158,8 @@ struct ColRec : Owner {
     Vector3 scale;
     std::unique_ptr<btCollisionObject> obj;  // own object: static collider or trigger
     BodyRec* body = nullptr;                  // attached rigid body (solid part of it, or a trigger following it)
+    Rigidbody* rigidbody = nullptr;           // body's component, and its object when not `go`; set with
+    GameObject* bodyGo = nullptr;             // `body` (SetBody) so contact delivery need not visit it
     uint64_t stamp = 0;
     bool shapeDirty = false;
     int pairCount = 0;
@@ -357,9 +359,15 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         AddOwnObject(r);
     }
 
-    void Attach(ColRec* r, BodyRec* b, bool rebuild) {
+    void SetBody(ColRec* r, BodyRec* b) {
         ++rules;
         r->body = b;
+        r->rigidbody = b ? b->rb : nullptr;
+        r->bodyGo = b && b->go != r->go ? b->go : nullptr;
+    }
+
+    void Attach(ColRec* r, BodyRec* b, bool rebuild) {
+        SetBody(r, b);
         if (b && !r->c->isTrigger()) {
             b->solids.push_back(r);
             if (rebuild) RebuildBody(b);
@@ -370,7 +378,6 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     void Detach(ColRec* r, bool rebuild) {
-        ++rules;
         if (r->obj) {
             world.removeCollisionObject(r->obj.get());
             r->obj.reset();
@@ -384,7 +391,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                 b->triggers.erase(std::remove(b->triggers.begin(), b->triggers.end(), r), b->triggers.end());
             }
         }
-        r->body = nullptr;
+        SetBody(r, nullptr);
     }
 
     static BodyRec* FindBodyFor(const Collider* c) {
@@ -745,7 +752,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         if (!Live(self) || !Live(other)) return;
         auto* selfRec = static_cast<ColRec*>(self->rec_);
         auto* otherRec = static_cast<ColRec*>(other->rec_);
-        GameObject* bodyGo = selfRec->body && selfRec->body->go != selfRec->go ? selfRec->body->go : nullptr;
+        GameObject* bodyGo = selfRec->bodyGo;
         // Stack discipline: what this side pushes is popped when it returns, even past a nested step.
         const size_t begin = scratch.size();
         struct Pop {
@@ -766,9 +773,11 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         } giveBack{sidePoints, col};
         if (!e.trigger) {
             col.collider = other;
-            col.rigidbody = otherRec->body ? otherRec->body->rb : nullptr;
+            col.rigidbody = otherRec->rigidbody;
             col.gameObject = otherRec->go;
             col.transform = otherRec->t;
+            // assign() would grow the room to the exact count, one allocation per new largest count.
+            if (col.contacts.capacity() < e.pointCount) col.contacts.reserve(std::max<size_t>(8, 2 * e.pointCount));
             col.contacts.assign(eventPoints.begin() + e.firstPoint, eventPoints.begin() + e.firstPoint + e.pointCount);
             if (flip)
                 for (auto& cp : col.contacts) {

@@ -136,8 +136,7 @@ void PhysicsSystem::RemoveBody(Rigidbody* rb) {
             m.world.removeCollisionObject(r->obj.get());
             r->obj.reset();
         }
-        r->body = nullptr;
-        ++m.rules;
+        m.SetBody(r, nullptr);
         if (!r->c->isActiveAndEnabled()) {
             RemoveCollider(r->c);  // about to be switched off too: leave quietly now
             continue;
