@@ -97,6 +97,7 @@ TweenSystem::Id TweenSystem::Create(Kind kind, Rec*& out) {
     h.to() = 0;
     h.field() = nullptr;
     r.block->state[r.lane] = {flag::Playing, kind, kind == Kind::Sequence ? Ease::Linear : kDefaultEase};
+    r.block->statesChanged = true;
     if (kind == Kind::Sequence) r.cold = cold_.Take();
     slots_[slot] = {(uint32_t)recs_.size() - 1, NextGeneration()};
     ++alive_;
@@ -192,32 +193,30 @@ uint32_t Bits(State s) {
 }
 
 // The lane-by-lane fast path of StepLanes for a whole block of float-field tweens with ease E,
-// as straight passes: times and values, then the writes. Gives up, with the times put back, when
-// a tween reaches its loop's end or its progress or eased value sits on 0 or 1 (where EaseEval and
-// L clamp), so the values written are exactly those of StepLanes.
+// as straight passes: new times (into the block's other time array) and values, then the writes.
+// Gives up, having changed nothing, when a tween reaches its loop's end or its progress or eased
+// value sits on 0 or 1 (where EaseEval and L clamp), so the values written are exactly those of
+// StepLanes.
 template <Ease E>
 bool StepFloatRun(HotBlock& b, size_t count, double dt, FloatScratch& scratch) {
-    double* __restrict pos = b.pos;
+    const double* __restrict pos = b.pos[b.cur];
+    double* __restrict next = b.pos[b.cur ^ 1];
     const float* __restrict duration = b.duration;
     const float* __restrict from = b.from;
     const float* __restrict to = b.to;
-    double* __restrict old = scratch.pos;
     float* __restrict value = scratch.value;
     uint32_t edge = 0;
     for (size_t k = 0; k < count; ++k) {
         const double p = pos[k] + dt;
-        old[k] = pos[k];
-        pos[k] = p;
-        edge |= (uint32_t)(p + kTol >= duration[k]);
+        next[k] = p;
+        edge |= (uint32_t)!(p + kTol < duration[k]);  // as StepLanes asks, NaN included
         const float t = (float)(p / duration[k]);
         const float e = EaseCurve<E>(t);
         edge |= (uint32_t)(t <= 0.0f) | (uint32_t)(t >= 1.0f) | (uint32_t)(e <= 0.0f) | (uint32_t)(e >= 1.0f);
         value[k] = from[k] + (to[k] - from[k]) * e;
     }
-    if (edge) {
-        std::memcpy(pos, old, count * sizeof(double));
-        return false;
-    }
+    if (edge) return false;
+    b.cur ^= 1;
     for (size_t k = 0; k < count; ++k) *b.out[k].field = value[k];
     return true;
 }
@@ -236,11 +235,14 @@ bool TweenSystem::StepFloatFields(HotBlock& b, size_t count, float dt) {
     // Only when every tween in the block is a running float-field tween on scaled time, with no
     // target to watch and the ease of the first.
     const Ease ease = b.state[0].ease;
-    const uint32_t want = Bits({kRunning, Kind::FloatField, ease});
-    const uint32_t mask = Bits({kStepMask | flag::IgnoreTimeScale | flag::HasTarget, Kind(0xff), Ease(0xff)});
-    uint32_t odd = 0;
-    for (size_t k = 0; k < count; ++k) odd |= (Bits(b.state[k]) & mask) ^ want;
-    if (odd) return false;
+    if (b.statesChanged) {
+        const uint32_t want = Bits({kRunning, Kind::FloatField, ease});
+        const uint32_t mask = Bits({kStepMask | flag::IgnoreTimeScale | flag::HasTarget, Kind(0xff), Ease(0xff)});
+        uint32_t odd = 0;
+        for (size_t k = 0; k < count; ++k) odd |= (Bits(b.state[k]) & mask) ^ want;
+        if (odd) return false;
+        b.statesChanged = false;
+    }
     return kFloatRuns[(size_t)ease](b, count, dt, *scratch_);
 }
 
@@ -809,6 +811,7 @@ void TweenSystem::Compact() {
             h.to() = from.to();
             block->out[h.k] = from.b->out[from.k];
             block->state[h.k] = from.b->state[from.k];
+            block->statesChanged = true;
             slots_[to.slot].dense = (uint32_t)j;
         }
         ++j;

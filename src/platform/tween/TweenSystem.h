@@ -100,18 +100,21 @@ union Out {
 
 // The parts of kLanes tweens the frame loop reads, as arrays in creation order, so a run of
 // float-field tweens steps in straight passes the compiler vectorizes.
-struct HotBlock {
-    double pos[kLanes];      // time inside the current loop
+struct alignas(64) HotBlock {
+    double pos[2][kLanes];   // time inside the current loop, in pos[cur]; a bulk step writes the other
     float duration[kLanes];  // one loop
     float from[kLanes];      // one-value kinds (Float, FloatField); the others keep theirs in Rec
     float to[kLanes];
     Out out[kLanes];
     State state[kLanes];
+    uint32_t cur = 0;
+    // Set whenever a state here may have changed (any access through Hot, a tween made or
+    // moved); the bulk step checks the states again only then.
+    bool statesChanged = true;
 };
 
-// Room for one block's new times and values while it is stepped in bulk.
+// Room for one block's new values while it is stepped in bulk.
 struct FloatScratch {
-    double pos[kLanes];
     float value[kLanes];
 };
 
@@ -119,13 +122,13 @@ struct FloatScratch {
 struct Hot {
     HotBlock* b;
     uint32_t k;
-    double& pos() const { return b->pos[k]; }
+    double& pos() const { return b->pos[b->cur][k]; }
     float& duration() const { return b->duration[k]; }
     float& from() const { return b->from[k]; }
     float& to() const { return b->to[k]; }
-    uint16_t& flags() const { return b->state[k].flags; }
-    Kind& kind() const { return b->state[k].kind; }
-    Ease& ease() const { return b->state[k].ease; }
+    uint16_t& flags() const { b->statesChanged = true; return b->state[k].flags; }
+    Kind& kind() const { b->statesChanged = true; return b->state[k].kind; }
+    Ease& ease() const { b->statesChanged = true; return b->state[k].ease; }
     float*& field() const { return b->out[k].field; }
     std::function<void(float)>*& set() const { return b->out[k].set; }
     Transform*& tr() const { return b->out[k].tr; }
