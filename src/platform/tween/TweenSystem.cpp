@@ -192,11 +192,16 @@ uint32_t Bits(State s) {
     return u;
 }
 
+// Bounds that keep a bulk-stepped tween's progress p / duration above 0 in float: its new time p
+// is at least dt, so p / duration >= kBulkMinDt / kBulkMaxDuration, a normal float.
+constexpr float kBulkMaxDuration = 1e30f;
+constexpr float kBulkMinDt = 1e-6f;
+
 // The lane-by-lane fast path of StepLanes for a whole block of float-field tweens with ease E,
 // as straight passes: new times (into the block's other time array) and values, then the writes.
 // Gives up, having changed nothing, when a tween reaches its loop's end or its progress or eased
-// value sits on 0 or 1 (where EaseEval and L clamp), so the values written are exactly those of
-// StepLanes.
+// value sits on 1 or its eased value on 0 (where EaseEval and L clamp), so the values written are
+// exactly those of StepLanes.
 template <Ease E>
 bool StepFloatRun(HotBlock& b, size_t count, double dt, FloatScratch& scratch) {
     const double* __restrict pos = b.pos[b.cur];
@@ -212,7 +217,7 @@ bool StepFloatRun(HotBlock& b, size_t count, double dt, FloatScratch& scratch) {
         edge |= (uint32_t)!(p + kTol < duration[k]);  // as StepLanes asks, NaN included
         const float t = (float)(p / duration[k]);
         const float e = EaseCurve<E>(t);
-        edge |= (uint32_t)(t <= 0.0f) | (uint32_t)(t >= 1.0f) | (uint32_t)(e <= 0.0f) | (uint32_t)(e >= 1.0f);
+        edge |= (uint32_t)(t >= 1.0f) | (uint32_t)(e <= 0.0f) | (uint32_t)(e >= 1.0f);
         value[k] = from[k] + (to[k] - from[k]) * e;
     }
     if (edge) return false;
@@ -231,15 +236,16 @@ constexpr std::array<FloatRun, kEaseCount> kFloatRuns = MakeFloatRuns(std::make_
 }  // namespace
 
 bool TweenSystem::StepFloatFields(HotBlock& b, size_t count, float dt) {
-    if (!(dt > 0.0f)) return false;
+    if (!(dt >= kBulkMinDt)) return false;
     // Only when every tween in the block is a running float-field tween on scaled time, with no
-    // target to watch and the ease of the first.
+    // target to watch, the ease of the first and a duration below kBulkMaxDuration.
     const Ease ease = b.state[0].ease;
     if (b.statesChanged) {
         const uint32_t want = Bits({kRunning, Kind::FloatField, ease});
         const uint32_t mask = Bits({kStepMask | flag::IgnoreTimeScale | flag::HasTarget, Kind(0xff), Ease(0xff)});
         uint32_t odd = 0;
-        for (size_t k = 0; k < count; ++k) odd |= (Bits(b.state[k]) & mask) ^ want;
+        for (size_t k = 0; k < count; ++k)
+            odd |= ((Bits(b.state[k]) & mask) ^ want) | (uint32_t)!(b.duration[k] < kBulkMaxDuration);
         if (odd) return false;
         b.statesChanged = false;
     }

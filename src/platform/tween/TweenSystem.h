@@ -108,8 +108,8 @@ struct alignas(64) HotBlock {
     Out out[kLanes];
     State state[kLanes];
     uint32_t cur = 0;
-    // Set whenever a state here may have changed (any access through Hot, a tween made or
-    // moved); the bulk step checks the states again only then.
+    // Set whenever a state or duration here may have changed (any access through Hot, a tween
+    // made or moved); the bulk step checks them again only then.
     bool statesChanged = true;
 };
 
@@ -123,7 +123,7 @@ struct Hot {
     HotBlock* b;
     uint32_t k;
     double& pos() const { return b->pos[b->cur][k]; }
-    float& duration() const { return b->duration[k]; }
+    float& duration() const { b->statesChanged = true; return b->duration[k]; }
     float& from() const { return b->from[k]; }
     float& to() const { return b->to[k]; }
     uint16_t& flags() const { b->statesChanged = true; return b->state[k].flags; }
