@@ -120,6 +120,29 @@ void BM_TweenCreateWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenCreateWarm)->Arg(64000)->Unit(benchmark::kMillisecond);
 
+// 64,000 endless float-field tweens of 0.5 to 3 s, their loop ends spread over every frame (the
+// bulk step walks around the tweens whose loop ends), one frame per iteration.
+void BM_TweenStaggeredFloatLoops(benchmark::State& state) {
+    const size_t n = 64000;
+    World world;
+    world.MakeCurrent();
+    std::vector<float> values(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) Tweens::To(&values[i], 1.0f, 0.5f + 2.5f * (float)(i % 997) / 997.0f).SetLoops(-1);
+    TweenSystem& sys = world.GetSystem<TweenSystem>();
+    sys.TweenPhase(kDt);
+    size_t frames = 0;
+    double ns = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        sys.TweenPhase(kDt);
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        ++frames;
+        benchmark::DoNotOptimize(values.data());
+    }
+    state.counters["ns_per_tween"] = frames ? ns / ((double)n * (double)frames) : 0.0;
+}
+BENCHMARK(BM_TweenStaggeredFloatLoops)->Unit(benchmark::kMicrosecond);
+
 // Heap allocations per tween made once the pools are warm, for each kind of tween the game makes:
 // float fields, getter/setter floats, transform moves and material colours named by property.
 void BM_TweenWarmCreationAllocations(benchmark::State& state) {

@@ -158,13 +158,13 @@ void TweenSystem::TweenPhase(float dt) {
     for (size_t base = 0; base < n; base += kLanes) {
         HotBlock& b = *blocks_[base / kLanes];  // blocks never move, even when a callback makes tweens
         const size_t count = std::min(kLanes, n - base);
-        if (!StepFloatFields(b, count, dt)) StepLanes(b, base, count, dt, udt);
+        StepBlock(b, base, count, dt, udt);
     }
     if (dead_ > 0) Compact();
 }
 
-void TweenSystem::StepLanes(HotBlock& b, size_t base, size_t count, float dt, float udt) {
-    for (size_t k = 0; k < count; ++k) {
+void TweenSystem::StepLanes(HotBlock& b, size_t base, size_t begin, size_t end, float dt, float udt) {
+    for (size_t k = begin; k < end; ++k) {
         const Hot h{&b, (uint32_t)k};
         const uint16_t flags = h.flags();
         const float d = (flags & flag::IgnoreTimeScale) ? udt : dt;
@@ -197,59 +197,103 @@ uint32_t Bits(State s) {
 constexpr float kBulkMaxDuration = 1e30f;
 constexpr float kBulkMinDt = 1e-6f;
 
-// The lane-by-lane fast path of StepLanes for a whole block of float-field tweens with ease E,
-// as straight passes: new times (into the block's other time array) and values, then the writes.
-// Gives up, having changed nothing, when a tween reaches its loop's end or its progress or eased
-// value sits on 1 or its eased value on 0 (where EaseEval and L clamp), so the values written are
-// exactly those of StepLanes.
+// The lane-by-lane fast path of StepLanes for float-field tweens with ease E, over lanes
+// [begin, count) of a block as one straight pass the compiler vectorizes: new times (into the
+// block's other time array), values into the scratch, and per lane whether the lane must go one by
+// one after all: its loop ends, or its progress sits on 1 or its eased value on 0 or 1 (where
+// EaseEval and L clamp). Lanes that pass write exactly what StepLanes would write. Lanes that
+// cannot take the bulk step at all (other kinds, paused...) are computed too and ignored.
 template <Ease E>
-bool StepFloatRun(HotBlock& b, size_t count, double dt, FloatScratch& scratch) {
+uint32_t StepFloatRun(HotBlock& b, size_t begin, size_t count, double dt, FloatScratch& scratch) {
     const double* __restrict pos = b.pos[b.cur];
     double* __restrict next = b.pos[b.cur ^ 1];
     const float* __restrict duration = b.duration;
     const float* __restrict from = b.from;
     const float* __restrict to = b.to;
     float* __restrict value = scratch.value;
-    uint32_t edge = 0;
-    for (size_t k = 0; k < count; ++k) {
+    uint32_t* __restrict edge = scratch.edge;
+    uint32_t any = 0;
+    for (size_t k = begin; k < count; ++k) {
         const double p = pos[k] + dt;
         next[k] = p;
-        edge |= (uint32_t)!(p + kTol < duration[k]);  // as StepLanes asks, NaN included
         const float t = (float)(p / duration[k]);
         const float e = EaseCurve<E>(t);
-        edge |= (uint32_t)(t >= 1.0f) | (uint32_t)(e <= 0.0f) | (uint32_t)(e >= 1.0f);
+        const uint32_t off = (uint32_t)!(p + kTol < duration[k]) |  // as StepLanes asks, NaN included
+                             (uint32_t)(t >= 1.0f) | (uint32_t)(e <= 0.0f) | (uint32_t)(e >= 1.0f);
+        edge[k] = off;
+        any |= off;
         value[k] = from[k] + (to[k] - from[k]) * e;
     }
-    if (edge) return false;
-    b.cur ^= 1;
-    for (size_t k = 0; k < count; ++k) *b.out[k].field = value[k];
-    return true;
+    return any;
 }
 
-using FloatRun = bool (*)(HotBlock&, size_t, double, FloatScratch&);
+using FloatRun = uint32_t (*)(HotBlock&, size_t, size_t, double, FloatScratch&);
 template <size_t... E>
 constexpr std::array<FloatRun, kEaseCount> MakeFloatRuns(std::index_sequence<E...>) {
     return {&StepFloatRun<Ease(E)>...};
 }
 constexpr std::array<FloatRun, kEaseCount> kFloatRuns = MakeFloatRuns(std::make_index_sequence<kEaseCount>());
 
+// Below this many lanes fit for it, a block goes one by one.
+constexpr uint32_t kBulkMinLanes = 64;
+// Restarts of the bulk pass per block and frame after a tween with callbacks stepped one by one.
+constexpr int kBulkRestarts = 4;
+
+// Marks the lanes fit for the bulk step: running float-field tweens on scaled time, with no target
+// to watch, the ease of the first float-field lane and a duration below kBulkMaxDuration.
+void FindFitLanes(HotBlock& b, size_t count) {
+    b.bulkEase = kDefaultEase;
+    for (size_t k = 0; k < count; ++k)
+        if (b.state[k].kind == Kind::FloatField) {
+            b.bulkEase = b.state[k].ease;
+            break;
+        }
+    const uint32_t want = Bits({kRunning, Kind::FloatField, b.bulkEase});
+    const uint32_t mask = Bits({kStepMask | flag::IgnoreTimeScale | flag::HasTarget, Kind(0xff), Ease(0xff)});
+    uint32_t fit = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t unfit = ((Bits(b.state[k]) & mask) ^ want) | (uint32_t)!(b.duration[k] < kBulkMaxDuration);
+        b.unfit[k] = unfit;
+        fit += unfit == 0;
+    }
+    b.fitLanes = fit;
+    b.statesChanged = false;
+}
+
 }  // namespace
 
-bool TweenSystem::StepFloatFields(HotBlock& b, size_t count, float dt) {
-    if (!(dt >= kBulkMinDt)) return false;
-    // Only when every tween in the block is a running float-field tween on scaled time, with no
-    // target to watch, the ease of the first and a duration below kBulkMaxDuration.
-    const Ease ease = b.state[0].ease;
-    if (b.statesChanged) {
-        const uint32_t want = Bits({kRunning, Kind::FloatField, ease});
-        const uint32_t mask = Bits({kStepMask | flag::IgnoreTimeScale | flag::HasTarget, Kind(0xff), Ease(0xff)});
-        uint32_t odd = 0;
-        for (size_t k = 0; k < count; ++k)
-            odd |= ((Bits(b.state[k]) & mask) ^ want) | (uint32_t)!(b.duration[k] < kBulkMaxDuration);
-        if (odd) return false;
-        b.statesChanged = false;
+void TweenSystem::StepBlock(HotBlock& b, size_t base, size_t count, float dt, float udt) {
+    size_t begin = 0;
+    for (int restarts = 0; begin < count; ++restarts) {
+        if (!(dt >= kBulkMinDt) || restarts > kBulkRestarts) break;
+        if (b.statesChanged) FindFitLanes(b, count);
+        if (b.fitLanes < kBulkMinLanes) break;
+        FloatScratch& s = *scratch_;
+        const uint32_t edge = kFloatRuns[(size_t)b.bulkEase](b, begin, count, dt, s);
+        if (begin == 0 && !edge && b.fitLanes == count) {
+            // The whole block: the new times become the current ones.
+            b.cur ^= 1;
+            for (size_t k = 0; k < count; ++k) *b.out[k].field = s.value[k];
+            return;
+        }
+        // In order: fit lanes take their new time and value, the others step one by one. A tween
+        // with callbacks may change any later one, so after it the bulk pass starts over.
+        const double* next = b.pos[b.cur ^ 1];
+        size_t k = begin;
+        for (; k < count; ++k) {
+            if (!(b.unfit[k] | s.edge[k])) {
+                b.pos[b.cur][k] = next[k];
+                *b.out[k].field = s.value[k];
+                continue;
+            }
+            const bool quiet = b.state[k].kind == Kind::FloatField && recs_[base + k].cold == kNone;
+            StepLanes(b, base, k, k + 1, dt, udt);
+            if (!quiet) break;
+        }
+        if (k >= count) return;
+        begin = k + 1;
     }
-    return kFloatRuns[(size_t)ease](b, count, dt, *scratch_);
+    StepLanes(b, base, begin, count, dt, udt);
 }
 
 void TweenSystem::Step(Rec& r, double dt) {

@@ -108,14 +108,19 @@ struct alignas(64) HotBlock {
     Out out[kLanes];
     State state[kLanes];
     uint32_t cur = 0;
-    // Set whenever a state or duration here may have changed (any access through Hot, a tween
-    // made or moved); the bulk step checks them again only then.
+    // Which lanes may take the bulk step (non-zero: not), how many may, and with which ease;
+    // worked out again only after a state or duration here may have changed (statesChanged: set
+    // by any access through Hot and when a tween is made or moved).
+    uint32_t unfit[kLanes];
+    uint32_t fitLanes = 0;
+    Ease bulkEase = kDefaultEase;
     bool statesChanged = true;
 };
 
-// Room for one block's new values while it is stepped in bulk.
+// One block's new values, and per lane whether its bulk step is off (an end or a clamp reached).
 struct FloatScratch {
     float value[kLanes];
+    uint32_t edge[kLanes];
 };
 
 // One tween's lane in its block.
@@ -245,8 +250,8 @@ private:
         uint32_t dense = tween_detail::kNone;
         uint32_t generation = 0;
     };
-    void StepLanes(tween_detail::HotBlock& b, size_t base, size_t count, float dt, float udt);
-    bool StepFloatFields(tween_detail::HotBlock& b, size_t count, float dt);
+    void StepBlock(tween_detail::HotBlock& b, size_t base, size_t count, float dt, float udt);
+    void StepLanes(tween_detail::HotBlock& b, size_t base, size_t begin, size_t end, float dt, float udt);
     void Step(Rec& r, double dt);
     void Forward(Rec& r, double dt, bool root);
     void Backward(Rec& r, double dt, bool root);

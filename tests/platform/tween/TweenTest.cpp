@@ -182,6 +182,53 @@ TEST_F(TweenTest, FloatFieldTweensSteppedInBulkWriteExactlyWhatTheyWriteOneByOne
     EXPECT_EQ(bulk[5], 0.7f - 0.29f * 5.0f);
 }
 
+// The same with ends at every frame, callbacks that kill later tweens, a setter that reads a later
+// tween's float in the middle of the step, and a move, a paused and a kept tween among them.
+TEST_F(TweenTest, FloatFieldTweensEndingAtStaggeredTimesStepInBulkAroundTheEndsExactly) {
+    const int n = 1100;
+    struct Side {
+        std::vector<float> values = std::vector<float>(n);
+        std::vector<Tween> tweens;
+        std::vector<float> seen;  // what the watcher's setter read, call by call
+        int done = 0;
+    };
+    Side bulk, single;
+    Object* owner = GameObject::Create("Owner");
+    for (Side* side : {&bulk, &single}) {
+        Side& sd = *side;
+        for (int i = 0; i < n; ++i) {
+            sd.values[(size_t)i] = 0.1f + 0.37f * (float)(i % 13);
+            Tween t = Tweens::To(&sd.values[(size_t)i], 0.7f - 0.29f * (float)(i % 17), 0.3f + 0.0071f * (float)i);
+            if (side == &single) t.SetTarget(owner);
+            if (i % 50 == 0) t.OnComplete([&sd, i] { ++sd.done; sd.tweens[(size_t)i + 7].Kill(); });
+            if (i == 300) t.SetAutoKill(false);
+            sd.tweens.push_back(t);
+            if (i == 500) {
+                Tweens::To([] { return 0.0f; }, [&sd](float) { sd.seen.push_back(sd.values[600]); }, 1.0f, 100.0f);
+                TweenMoveX(GameObject::Create("Mover")->transform(), 3.0f, 2.0f);
+            }
+        }
+    }
+    for (int frame = 0; frame < 560; ++frame) {
+        for (Side* side : {&bulk, &single}) {
+            if (frame == 10) side->tweens[420].Pause();
+            if (frame == 70) side->tweens[420].Play();
+        }
+        StepFrames(1, kDt);
+        for (int i = 0; i < n; ++i)
+            if (bulk.values[(size_t)i] != single.values[(size_t)i]) {
+                ADD_FAILURE() << "tween " << i << " at frame " << frame << ": " << bulk.values[(size_t)i] << " != " << single.values[(size_t)i];
+                return;
+            }
+    }
+    EXPECT_EQ(bulk.seen, single.seen);
+    EXPECT_EQ(bulk.seen.size(), 560u);
+    EXPECT_EQ(bulk.done, single.done);
+    EXPECT_EQ(bulk.done, n / 50);
+    EXPECT_TRUE(bulk.tweens[300].IsComplete());
+    EXPECT_EQ(bulk.values[n - 1], 0.7f - 0.29f * (float)((n - 1) % 17));
+}
+
 TEST_F(TweenTest, RewoundTweenWaitsOutItsDelayAgainWhenPlayed) {
     float v = 0;
     Tween t = Tweens::To(&v, 1.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f).SetAutoKill(false);
