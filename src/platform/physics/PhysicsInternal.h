@@ -138,10 +138,13 @@ struct Receivers {
     }
 };
 
+struct ColRec;
+
 struct Owner {
     bool isBody = false;
     int layer = 0;
     bool hasShape = true;  // bodies without solid colliders never collide
+    ColRec* sole = nullptr;  // the one collider behind every contact of this object, if there is one
 };
 
 struct ColRec : Owner {
@@ -154,6 +157,7 @@ struct ColRec : Owner {
     uint32_t id = 0;  // instance id, for pair keys
     bool trigger = false;
     Receivers receivers;  // of the collider's own object
+    bool removed = false;  // unregistered while contacts were going out; deleted when they are done
     std::unique_ptr<btCollisionShape> shape;
     Vector3 scale;
     std::unique_ptr<btCollisionObject> obj;  // own object: static collider or trigger
@@ -192,6 +196,8 @@ struct Pair {
     Collider* ca = nullptr;  // a's and b's colliders, copied so the per-step loops need not visit a and b
     Collider* cb = nullptr;
     Ref<Collider> refA, refB;
+    btRigidBody* bodyA = nullptr;  // a's and b's bodies, valid while `rules` is current
+    btRigidBody* bodyB = nullptr;
     uint32_t seen = 0;
     uint32_t firstPoint = 0, pointCount = 0;  // a's view this step, in Impl::eventPoints
     uint32_t rules = 0;  // Impl::rules when the pair last qualified
@@ -203,6 +209,8 @@ struct Event {
     enum Kind { Enter, Stay, Exit } kind = Enter;
     bool trigger = false;
     Ref<Collider> a, b;
+    ColRec* recA = nullptr;  // a's and b's records when the event was made (see Impl::Current)
+    ColRec* recB = nullptr;
     uint32_t firstPoint = 0, pointCount = 0;  // a's view, in Impl::eventPoints
     Vector3 velA, velB;                       // collisions only
 };
@@ -239,6 +247,8 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     std::vector<Event> events;
     std::vector<ContactPoint> eventPoints;
     std::vector<ContactPoint> sidePoints;
+    int delivering = 0;            // DeliveryScopes open (a callback may step the world)
+    std::vector<ColRec*> doomed;   // records removed meanwhile
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(this);
@@ -256,6 +266,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             b->rb->rec_ = nullptr;
         }
         for (ColRec* r : cols) delete r;
+        for (ColRec* r : doomed) delete r;
         for (BodyRec* b : bodies) delete b;
     }
 
@@ -284,6 +295,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     // The collider behind a manifold side (`index` is the compound child).
     static ColRec* Resolve(Owner* o, int index) {
         if (!o) return nullptr;
+        if (o->sole) return o->sole;
         if (!o->isBody) return static_cast<ColRec*>(o);
         auto* b = static_cast<BodyRec*>(o);
         if (b->solids.empty()) return nullptr;
@@ -311,12 +323,19 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         p.refA = a->ref;
         p.refB = b->ref;
         p.trigger = trigger;
-        p.rules = rules;
+        CacheBodies(p);
         pairIndex.Insert(key, slot);
         order.push_back(slot);
         ++a->pairCount;
         ++b->pairCount;
         return slot;
+    }
+
+    static btRigidBody* BtBodyOf(const ColRec* r) { return r->body ? r->body->body.get() : nullptr; }
+    void CacheBodies(Pair& p) {
+        p.rules = rules;
+        p.bodyA = BtBodyOf(p.a);
+        p.bodyB = BtBodyOf(p.b);
     }
 
     void ForgetPair(uint32_t slot) {
@@ -472,6 +491,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             b->compound = false;
         }
         b->offsetInv = b->offset.inverse();
+        b->sole = b->solids.size() == 1 ? b->solids[0] : nullptr;
         if (!b->body) {
             btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, shape);
             b->body = std::make_unique<btRigidBody>(info);
@@ -496,7 +516,12 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         cols[i] = cols.back();
         cols[i]->index = i;
         cols.pop_back();
-        delete r;
+        if (delivering == 0) {
+            delete r;
+            return;
+        }
+        r->removed = true;  // events of this step may still name it
+        doomed.push_back(r);
     }
 
     // ---- per step ----
@@ -580,11 +605,6 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         }
     }
 
-    static Vector3 VelocityOf(const ColRec* r) {
-        if (!r->body || !r->body->body) return {};
-        return FromBt(r->body->body->getLinearVelocity());
-    }
-
     static bool Qualifies(const ColRec* a, const ColRec* b, bool& trigger) {
         const BodyRec* ra = a->body;
         const BodyRec* rb = b->body;
@@ -641,8 +661,8 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
                     if (p.rules != rules) {
                         bool trigger = false;
                         if (!Qualifies(p.a, p.b, trigger)) continue;  // e.g. both just turned kinematic
-                        p.rules = rules;
                         p.trigger = trigger;
+                        CacheBodies(p);
                     }
                     p.seen = step;
                     p.firstPoint = (uint32_t)eventPoints.size();
@@ -679,9 +699,12 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             e.trigger = p.trigger;
             e.a = p.refA;
             e.b = p.refB;
+            e.recA = p.a;
+            e.recB = p.b;
             if (!p.trigger) {  // only collisions report velocities
-                e.velA = VelocityOf(p.a);
-                e.velB = VelocityOf(p.b);
+                if (p.rules != rules) CacheBodies(p);
+                e.velA = p.bodyA ? FromBt(p.bodyA->getLinearVelocity()) : Vector3{};
+                e.velB = p.bodyB ? FromBt(p.bodyB->getLinearVelocity()) : Vector3{};
             }
             if (p.seen == step) {
                 e.kind = p.entered ? Event::Stay : Event::Enter;
@@ -700,6 +723,15 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
 
     static bool Live(Collider* c) { return c && c->rec_ != nullptr; }
 
+    // The collider an event side names, if it is still registered, and its record. A record not
+    // removed since the event was made answers without a look at the collider; otherwise the
+    // collider is looked up again (it may have been registered anew meanwhile).
+    static Collider* Current(const Ref<Collider>& ref, ColRec* rec) {
+        if (!rec->removed) return rec->c;
+        Collider* c = ref.get();
+        return Live(c) ? c : nullptr;
+    }
+
     // Component snapshots of the objects being called; a stack, so a nested step stays correct.
     std::vector<Ref<Component>> scratch;
 
@@ -714,20 +746,24 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
         scratch.insert(scratch.end(), r->receivers.list, r->receivers.list + r->receivers.count);
     }
 
+    struct Side {
+        const Ref<Collider>& ref;
+        ColRec* rec;
+    };
+
     // Calls the receivers in scratch[begin, end).
-    void Call(size_t begin, size_t end, const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef,
-              const Collision* col) {
+    void Call(size_t begin, size_t end, const Event& e, Side self, Side other, const Collision* col) {
         for (size_t i = begin; i < end; ++i) {
             // A callback may switch off or destroy either side: the contact then ends here.
-            Collider* other = otherRef.get();
-            if (!Live(selfRef.get()) || !Live(other)) return;
+            Collider* otherNow = Current(other.ref, other.rec);
+            if (!Current(self.ref, self.rec) || !otherNow) return;
             Component* c = scratch[i].get();
             if (!c || !c->isActiveAndEnabled()) continue;
             if (e.trigger) {
                 switch (e.kind) {
-                    case Event::Enter: c->OnTriggerEnter(other); break;
-                    case Event::Stay: c->OnTriggerStay(other); break;
-                    case Event::Exit: c->OnTriggerExit(other); break;
+                    case Event::Enter: c->OnTriggerEnter(otherNow); break;
+                    case Event::Stay: c->OnTriggerStay(otherNow); break;
+                    case Event::Exit: c->OnTriggerExit(otherNow); break;
                 }
             } else {
                 switch (e.kind) {
@@ -746,12 +782,12 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     }
 
     // One side of an event: to the collider's object and, if different, its rigid body's object.
-    void DeliverSide(const Event& e, const Ref<Collider>& selfRef, const Ref<Collider>& otherRef, bool flip) {
-        Collider* self = selfRef.get();
-        Collider* other = otherRef.get();
-        if (!Live(self) || !Live(other)) return;
-        auto* selfRec = static_cast<ColRec*>(self->rec_);
-        auto* otherRec = static_cast<ColRec*>(other->rec_);
+    void DeliverSide(const Event& e, Side selfSide, Side otherSide, bool flip) {
+        Collider* self = Current(selfSide.ref, selfSide.rec);
+        Collider* other = Current(otherSide.ref, otherSide.rec);
+        if (!self || !other) return;
+        auto* selfRec = selfSide.rec->removed ? static_cast<ColRec*>(self->rec_) : selfSide.rec;
+        auto* otherRec = otherSide.rec->removed ? static_cast<ColRec*>(other->rec_) : otherSide.rec;
         GameObject* bodyGo = selfRec->bodyGo;
         // Stack discipline: what this side pushes is popped when it returns, even past a nested step.
         const size_t begin = scratch.size();
@@ -787,19 +823,31 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             col.relativeVelocity = flip ? e.velB - e.velA : e.velA - e.velB;
         }
         Ref<GameObject> bodyObj = bodyGo;
-        Call(begin, end, e, selfRef, otherRef, &col);
+        Call(begin, end, e, selfSide, otherSide, &col);
         if (GameObject* bo = bodyObj.get()) {
             CollectReceivers(bo);
-            Call(end, scratch.size(), e, selfRef, otherRef, &col);
+            Call(end, scratch.size(), e, selfSide, otherSide, &col);
         }
     }
+
+    // Held from the moment a step's events exist until they are delivered: records removed meanwhile
+    // (by a Start or a callback) are kept until then, as the events point at them.
+    struct DeliveryScope {
+        Impl& m;
+        explicit DeliveryScope(Impl& impl) : m(impl) { ++m.delivering; }
+        ~DeliveryScope() {
+            if (--m.delivering > 0) return;
+            for (ColRec* r : m.doomed) delete r;
+            m.doomed.clear();
+        }
+    };
 
     void Deliver() {
         // By index: the list is not touched by callbacks, but stays valid if a step ever nests.
         for (size_t i = 0; i < events.size(); ++i) {
             Event e = events[i];
-            DeliverSide(e, e.a, e.b, false);
-            DeliverSide(e, e.b, e.a, true);
+            DeliverSide(e, Side{e.a, e.recA}, Side{e.b, e.recB}, false);
+            DeliverSide(e, Side{e.b, e.recB}, Side{e.a, e.recA}, true);
         }
     }
 };

@@ -50,6 +50,7 @@ void PhysicsSystem::PhysicsStep(float dt) {
     m.WriteBack();
     m.FindContacts();
     if (m.events.empty()) return;
+    Impl::DeliveryScope scope(m);
     world_.RunPendingStarts();
     m.Deliver();
 }
@@ -68,6 +69,7 @@ void PhysicsSystem::AddCollider(Collider* c) {
     Impl& m = *impl_;
     auto* r = new ColRec();
     r->c = c;
+    r->sole = r;
     r->t = c->transform();
     r->go = c->gameObject();
     r->ref = c;

@@ -180,6 +180,59 @@ TEST_F(PhysicsTest, DeactivatingOrDestroyingInsideACallbackIsSafe) {
     EXPECT_EQ(world->GetSystem<PhysicsSystem>().contactCount(), 0u);
 }
 
+// A callback that removes a collider touches the events of the same step that come after it.
+TEST_F(PhysicsTest, ColliderRemovedOrRegisteredAnewByACallbackIsJudgedByItsStateAtEachLaterEvent) {
+    struct Meddler : Component {
+        GameObject* target = nullptr;
+        bool destroy = false;
+        bool armed = false;
+        void OnTriggerStay(Collider* other) override {
+            if (!armed || other->gameObject() != target) return;
+            armed = false;
+            if (destroy) {
+                DestroyImmediate(target);
+                return;
+            }
+            other->set_isTrigger(true);  // leaves the world and comes back as a new registration
+            other->set_isTrigger(false);
+        }
+    };
+    for (bool destroy : {true, false}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "registered anew");
+        // A kinematic platform inside a trap from the start; B lands on it later, so B's contact with
+        // the platform comes after the trap's in every step.
+        GameObject* platform = GameObject::Create("Platform");
+        platform->AddComponent<Rigidbody>()->set_isKinematic(true);
+        platform->AddComponent<BoxCollider>()->set_size({4, 0.5f, 4});
+        platform->AddComponent<ContactLog>();
+        GameObject* trap = Box("Trap", {0, 0, 0}, {1, 1, 1}, true);
+        auto* meddler = trap->AddComponent<Meddler>();
+        GameObject* b = Body("B", {0, 1, 0}, false, true);
+        FixedSteps(40);
+        ASSERT_EQ(Log(b)->collisionEnter, 1);
+        ASSERT_EQ(Log(trap)->enters(), 2);
+        const int stays = Log(b)->collisionStay;
+        meddler->target = platform;
+        meddler->destroy = destroy;
+        meddler->armed = true;
+        FixedSteps(1);
+        if (destroy) {
+            EXPECT_EQ(Log(b)->collisionStay, stays);  // the platform was gone before its event with B came
+            EXPECT_EQ(Log(b)->collisionExit, 0);
+        } else {
+            EXPECT_EQ(Log(b)->collisionStay, stays + 1);  // registered again when its turn came
+            FixedSteps(1);
+            EXPECT_EQ(Log(b)->collisionEnter, 2);  // the new registration touches B anew
+            EXPECT_EQ(Log(platform)->collisionEnter, 2);
+            DestroyImmediate(platform);
+        }
+        DestroyImmediate(trap);
+        DestroyImmediate(b);
+        FixedSteps(1);
+        EXPECT_EQ(world->GetSystem<PhysicsSystem>().contactCount(), 0u);
+    }
+}
+
 TEST_F(PhysicsTest, SwitchingKinematicKeepsContactsThatStillQualify) {
     GameObject* trigger = Box("Zone", {0, 0, 0}, {3, 3, 3}, true);
     GameObject* a = Body("A", {0, 0, 0}, false);
