@@ -27,7 +27,7 @@ struct AllocScope {
     size_t count() const { return (size_t)(bench::Allocations() - start); }
 };
 
-// The same work a float tween does, without any of the bookkeeping.
+// The same work a float tween does, without any of the bookkeeping (duration 1000 s, from 0 to 1).
 double BareLoopNs(std::vector<float>& values, std::vector<double>& elapsed, int frames) {
     const size_t n = values.size();
     auto t0 = std::chrono::steady_clock::now();
@@ -54,7 +54,9 @@ void BM_TweenBareEaseLerp(benchmark::State& state) {
 }
 BENCHMARK(BM_TweenBareEaseLerp)->Arg(64000)->Unit(benchmark::kMicrosecond);
 
-// 64,000 running float tweens (getter/setter tweens on plain floats), one frame per iteration.
+// 64,000 running float tweens (getter/setter tweens on plain floats), one frame per iteration,
+// each frame followed by a bare loop doing the same easing and lerp on the same floats: the ratio
+// of the two, measured side by side.
 void BM_TweenFloatUpdate(benchmark::State& state) {
     const size_t n = (size_t)state.range(0);
     World world;
@@ -66,25 +68,23 @@ void BM_TweenFloatUpdate(benchmark::State& state) {
     }
     TweenSystem& sys = world.GetSystem<TweenSystem>();
     sys.TweenPhase(kDt);  // starts them
+    std::vector<double> elapsed(n, kDt);
     size_t allocs = 0;
-    size_t frames = 0;
+    double tween = 0, bare = 0;
     for (auto _ : state) {
         AllocScope scope;
+        auto t0 = std::chrono::steady_clock::now();
         sys.TweenPhase(kDt);
+        auto t1 = std::chrono::steady_clock::now();
         allocs += scope.count();
-        ++frames;
-        benchmark::DoNotOptimize(values.data());
+        tween += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        bare += BareLoopNs(values, elapsed, 1) * (double)n;
     }
-    std::vector<float> bv(n, 0.0f);
-    std::vector<double> be(n, 0.0);
-    double bare = BareLoopNs(bv, be, 200);
-    auto t0 = std::chrono::steady_clock::now();
-    for (int f = 0; f < 200; ++f) sys.TweenPhase(kDt);
-    double tween = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() / ((double)n * 200);
-    state.counters["ns_per_tween"] = tween;
-    state.counters["bare_ns_per_value"] = bare;
-    state.counters["x_bare"] = tween / bare;
-    state.counters["allocs_per_frame"] = frames ? (double)allocs / frames : 0.0;
+    const double frames = (double)state.iterations();
+    state.counters["ns_per_tween"] = tween / ((double)n * frames);
+    state.counters["bare_ns_per_value"] = bare / ((double)n * frames);
+    state.counters["ratio"] = bare > 0 ? tween / bare : 0.0;
+    state.counters["allocs_per_frame"] = (double)allocs / frames;
     if (sys.aliveCount() != n) state.SkipWithError("tweens ended early");
 }
 BENCHMARK(BM_TweenFloatUpdate)->Arg(64000)->Unit(benchmark::kMicrosecond);

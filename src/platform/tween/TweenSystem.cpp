@@ -74,6 +74,7 @@ size_t TweenSystem::playingCount() const {
 }
 
 TweenSystem::Id TweenSystem::Create(Kind kind, Rec*& out) {
+    ++touches_;
     uint32_t slot;
     if (!freeSlots_.empty()) {
         slot = freeSlots_.back();
@@ -106,6 +107,7 @@ TweenSystem::Id TweenSystem::Create(Kind kind, Rec*& out) {
 }
 
 TweenSystem::Rec* TweenSystem::Resolve(Id id) {
+    ++touches_;
     if (id.slot >= slots_.size() || slots_[id.slot].generation != id.generation || id.generation == 0) return nullptr;
     return &recs_[slots_[id.slot].dense];
 }
@@ -276,8 +278,9 @@ void TweenSystem::StepBlock(HotBlock& b, size_t base, size_t count, float dt, fl
             for (size_t k = 0; k < count; ++k) *b.out[k].field = s.value[k];
             return;
         }
-        // In order: fit lanes take their new time and value, the others step one by one. A tween
-        // with callbacks may change any later one, so after it the bulk pass starts over.
+        // In order: fit lanes take their new time and value, the others step one by one. Game code
+        // they call (a callback, a setter) may change any later tween; when it touched one, the
+        // bulk pass starts over after that lane.
         const double* next = b.pos[b.cur ^ 1];
         size_t k = begin;
         for (; k < count; ++k) {
@@ -286,9 +289,9 @@ void TweenSystem::StepBlock(HotBlock& b, size_t base, size_t count, float dt, fl
                 *b.out[k].field = s.value[k];
                 continue;
             }
-            const bool quiet = b.state[k].kind == Kind::FloatField && recs_[base + k].cold == kNone;
+            const uint64_t touches = touches_;
             StepLanes(b, base, k, k + 1, dt, udt);
-            if (!quiet) break;
+            if (touches_ != touches) break;
         }
         if (k >= count) return;
         begin = k + 1;

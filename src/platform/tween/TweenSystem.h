@@ -280,10 +280,14 @@ private:
     size_t dead_ = 0;
     int silent_ = 0;     // > 0: jumps (Complete, Rewind, Goto) run no inner callbacks
     bool lost_ = false;  // a tween met a destroyed target during the current step
+    // Counts tweens made and looked up (every handle operation and facade call does one): a bulk
+    // step that called game code (a callback) starts over when this moved.
+    uint64_t touches_ = 0;
 };
 
 template <class F>
 int TweenSystem::ForEachRoot(F&& f) {
+    ++touches_;
     int n = 0;
     const size_t count = recs_.size();
     for (size_t i = 0; i < count; ++i) {
