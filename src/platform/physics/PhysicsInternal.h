@@ -310,6 +310,15 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
             slot = freePairs.back();
             freePairs.pop_back();
         } else {
+            if (pairs.size() == pairs.capacity()) {
+                // The lists that hold at most one entry per pair grow with the pool, not on their own
+                // later (the free list, for one, peaks when many pairs have just ended).
+                const size_t room = std::max<size_t>(64, pairs.capacity() * 2);
+                pairs.reserve(room);
+                freePairs.reserve(room);
+                order.reserve(room);
+                events.reserve(room);
+            }
             slot = (uint32_t)pairs.size();
             pairs.emplace_back();
         }
