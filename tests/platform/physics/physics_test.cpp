@@ -1,7 +1,10 @@
 #include <fstream>
+#include <random>
+#include <unordered_map>
 
 #include "TestWorld.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsInternal.h"
 
 using namespace engine;
 
@@ -318,6 +321,34 @@ INSTANTIATE_TEST_SUITE_P(Moves, PhysicsMovedTest,
                                          MovedCase{"static_trigger_by_its_parent", false, true},
                                          MovedCase{"kinematic_body_by_its_parent", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The pair table against a plain map: many keys on few slots, so probe runs wrap around the end
+// and erases shift entries back across it.
+TEST(PhysicsPairTable, AgreesWithAMapThroughGrowthWrapAroundAndErases) {
+    PairTable table;
+    std::unordered_map<uint64_t, uint32_t> expected;
+    std::mt19937 rng(7);
+    std::vector<uint64_t> keys;
+    for (uint32_t i = 0; i < 300; ++i) keys.push_back(((uint64_t)(rng() % 50) << 32) | (i + 1));
+    for (int op = 0; op < 200000; ++op) {
+        const uint64_t key = keys[rng() % keys.size()];
+        const bool present = expected.count(key) != 0;
+        // Hold the count near a level that changes over time, so the table both fills and drains.
+        const size_t level = 40 + (size_t)(op / 5000 % 6) * 50;
+        if (!present && expected.size() < level) {
+            table.Insert(key, (uint32_t)op);
+            expected[key] = (uint32_t)op;
+        } else if (present && (rng() % 2 || expected.size() >= level)) {
+            table.Erase(key);
+            expected.erase(key);
+        }
+        if (op % 97 == 0)
+            for (uint64_t k : keys) {
+                auto it = expected.find(k);
+                ASSERT_EQ(table.Find(k), it == expected.end() ? PairTable::kNone : it->second) << "op " << op;
+            }
+    }
+}
 
 TEST_F(PhysicsTest, RaycastRespectsLayerMaskAndDistance) {
     const int clickable = world->NameToLayer("Clickable");
