@@ -238,7 +238,7 @@ constexpr std::array<FloatRun, kEaseCount> kFloatRuns = MakeFloatRuns(std::make_
 
 // Below this many lanes fit for it, a block goes one by one.
 constexpr uint32_t kBulkMinLanes = 64;
-// Restarts of the bulk pass per block and frame after a tween with callbacks stepped one by one.
+// Restarts of the bulk pass per block and frame (after game code touched a tween); then one by one.
 constexpr int kBulkRestarts = 4;
 
 // Marks the lanes fit for the bulk step: running float-field tweens on scaled time, with no target

@@ -110,7 +110,7 @@ struct alignas(64) HotBlock {
     uint32_t cur = 0;
     // Which lanes may take the bulk step (non-zero: not), how many may, and with which ease;
     // worked out again only after a state or duration here may have changed (statesChanged: set
-    // by any access through Hot and when a tween is made or moved).
+    // by every access to a lane's flags, kind, ease or duration and when a tween is made or moved).
     uint32_t unfit[kLanes];
     uint32_t fitLanes = 0;
     Ease bulkEase = kDefaultEase;
@@ -271,7 +271,7 @@ private:
 
     World& world_;
     std::vector<std::unique_ptr<tween_detail::HotBlock>> blocks_;  // tween i: lane i % kLanes of block i / kLanes
-    tween_detail::ChunkedVector<Rec, 10> recs_;
+    tween_detail::ChunkedVector<Rec> recs_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;
     tween_detail::SlotPool<tween_detail::Cold> cold_;
