@@ -71,17 +71,11 @@ Sequence MaterialAnimation::PlayAnimationData(const AnimationData& data) {
     Sequence seq = Tweens::Sequence();
     seq.SetTarget(this);
     const size_t n = std::min(data.colors.size(), data.frames.size());
-    std::weak_ptr<Material> weak = targetMat;
-    for (size_t i = 0; i < n; ++i) {
-        Tween t = Tweens::To(
-            [weak] {
-                auto m = weak.lock();
-                return m ? m->color : Color();
-            },
-            [weak](Color c) {
-                if (auto m = weak.lock()) m->color = c;
-            },
-            data.colors[i], data.frames[i]);
+    // The copy lives as long as this component, which kills its sequence before letting the copy
+    // go, so the tweens can hold it plainly (and a flash allocates nothing once pools are warm).
+    Material* mat = targetMat.get();
+    for (size_t i = 0; i < n && mat; ++i) {
+        Tween t = TweenColor(mat, data.colors[i], data.frames[i]);
         t.SetTarget(this);
         seq.Append(t);
     }
