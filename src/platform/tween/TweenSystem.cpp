@@ -24,7 +24,8 @@ uint32_t NextGeneration() {
     return g_generation;
 }
 
-inline float L(float a, float b, float e) { return e >= 1.0f ? b : (e <= 0.0f ? a : a + (b - a) * e); }
+// Exact at the ends; between them back and elastic eases may leave [0, 1] and the value overshoots.
+inline float L(float a, float b, float e) { return e == 1.0f ? b : (e == 0.0f ? a : a + (b - a) * e); }
 inline Vector3 V3(const float* f) { return {f[0], f[1], f[2]}; }
 inline Quaternion Q(const float* f) { return {f[0], f[1], f[2], f[3]}; }
 inline Color C(const float* f) { return {f[0], f[1], f[2], f[3]}; }
@@ -550,7 +551,7 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
         case Kind::Color:
             setC[r.setter](Color(L(r.from[0], r.to[0], e), L(r.from[1], r.to[1], e), L(r.from[2], r.to[2], e), L(r.from[3], r.to[3], e)));
             break;
-        case Kind::Quat: setQ[r.setter](e >= 1.0f ? Q(r.to) : Quaternion::SlerpUnclamped(Q(r.from), Q(r.to), e)); break;
+        case Kind::Quat: setQ[r.setter](e == 1.0f ? Q(r.to) : Quaternion::SlerpUnclamped(Q(r.from), Q(r.to), e)); break;
         case Kind::Move: {
             Vector3 v = LerpV(r.from, r.to, e);
             if (r.axisMask != 7) {
@@ -573,7 +574,7 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
             break;
         }
         case Kind::RotQuat: {
-            Quaternion q = e >= 1.0f ? Q(r.to) : (e <= 0.0f ? Q(r.from) : Quaternion::SlerpUnclamped(Q(r.from), Q(r.to), e));
+            Quaternion q = e == 1.0f ? Q(r.to) : (e == 0.0f ? Q(r.from) : Quaternion::SlerpUnclamped(Q(r.from), Q(r.to), e));
             if (local) tr->set_localRotation(q);
             else tr->set_rotation(q);
             break;

@@ -274,6 +274,29 @@ TEST_F(TweenTest, EasesStartAtZeroEndAtOneAndOutQuadIsTheDefault) {
     EXPECT_GT(EaseEval(Ease::OutBack, 0.8f), 1.0f);  // overshoots
 }
 
+// Back eases carry the value past its ends on the way (a pop that overshoots and settles), for
+// float fields, getter/setter floats and moves alike, and still land exactly on the end.
+TEST_F(TweenTest, BackEasesOvershootTheirEndsAndLandExactly) {
+    float field = 0.0f, viaSetter = 0.0f;
+    Transform* t = NewTransform();
+    Tweens::To(&field, 10.0f, 1.0f).SetEase(Ease::OutBack);
+    Tweens::To([&] { return viaSetter; }, [&](float v) { viaSetter = v; }, 10.0f, 1.0f).SetEase(Ease::InBack);
+    TweenMove(t, Vector3(10, 0, 0), 1.0f).SetEase(Ease::OutBack);
+    float highest = 0.0f, lowest = 0.0f, farthest = 0.0f;
+    for (int i = 0; i < 60; ++i) {
+        StepFrames(1, kDt);
+        highest = std::max(highest, field);
+        lowest = std::min(lowest, viaSetter);
+        farthest = std::max(farthest, t->position().x);
+    }
+    EXPECT_GT(highest, 10.5f);
+    EXPECT_LT(lowest, -0.5f);
+    EXPECT_GT(farthest, 10.5f);
+    EXPECT_EQ(field, 10.0f);
+    EXPECT_EQ(viaSetter, 10.0f);
+    EXPECT_EQ(t->position().x, 10.0f);
+}
+
 TEST_F(TweenTest, JumpArcsAboveTheStraightMoveWithTheGivenPowerAndCount) {
     Transform* t = NewTransform();
     TweenJump(t, Vector3(4, 0, 0), 2.0f, 2, 1.0f).SetEase(Ease::Linear);
