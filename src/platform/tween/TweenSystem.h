@@ -156,7 +156,7 @@ struct Rec {
     Ref<Object> target;
     float from[4] = {0, 0, 0, 0};  // kinds of more than one value
     float to[4] = {0, 0, 0, 0};
-    float extra[2] = {0, 0};  // jump power, jump count; speed for speed-based tweens
+    float extra[2] = {0, 0};  // jumps: power and count
 
     Hot hot() const { return {block, lane}; }
 };

@@ -23,7 +23,6 @@ Tween Generic(Kind kind, Get& gp, typename std::decay_t<decltype(gp[0])> g, Set&
     TweenSystem::Rec* r;
     TweenSystem::Id id = sys.Create(kind, r);
     r->hot().duration() = std::max(0.0f, duration);
-    r->extra[1] = duration;
     r->getter = gp.Take();
     gp[r->getter] = std::move(g);
     r->setter = sp.Take();
@@ -37,7 +36,6 @@ Tween OnTransform(Kind kind, Transform* t, const float* end, int n, float durati
     TweenSystem::Rec* r;
     TweenSystem::Id id = sys.Create(kind, r);
     r->hot().duration() = std::max(0.0f, duration);
-    r->extra[1] = duration;
     r->hot().tr() = t;
     sys.SetTarget(*r, t);
     if (local) r->opts |= opt::Local;
@@ -96,8 +94,7 @@ Tween Path(Transform* t, std::vector<Vector3>&& wps, float duration, PathType ty
         c.pathType = type;
         c.pathMode = mode;
         c.resolution = std::max(1, resolution);
-        r->extra[1] = duration;
-    }
+        }
     return tw;
 }
 
@@ -108,7 +105,6 @@ Tween Tweens::To(float* field, float end, float duration) {
     TweenSystem::Rec* r;
     TweenSystem::Id id = sys.Create(Kind::FloatField, r);
     r->hot().duration() = std::max(0.0f, duration);
-    r->extra[1] = duration;
     r->hot().field() = field;
     r->hot().to() = end;
     if (!field) {
