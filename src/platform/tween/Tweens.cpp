@@ -16,13 +16,18 @@ using namespace tween_detail;
 
 namespace {
 
+// A new tween of `kind` lasting `duration` (a negative one lasts 0).
+TweenSystem::Id Make(Kind kind, float duration, TweenSystem::Rec*& r) {
+    TweenSystem::Id id = TweenSystem::Get().Create(kind, r);
+    r->hot().duration() = std::max(0.0f, duration);
+    return id;
+}
+
 template <class Get, class Set>
 Tween Generic(Kind kind, Get& gp, typename std::decay_t<decltype(gp[0])> g, Set& sp,
               typename std::decay_t<decltype(sp[0])> s, const float* end, int n, float duration) {
-    TweenSystem& sys = TweenSystem::Get();
     TweenSystem::Rec* r;
-    TweenSystem::Id id = sys.Create(kind, r);
-    r->hot().duration() = std::max(0.0f, duration);
+    TweenSystem::Id id = Make(kind, duration, r);
     r->getter = gp.Take();
     gp[r->getter] = std::move(g);
     r->setter = sp.Take();
@@ -34,8 +39,7 @@ Tween Generic(Kind kind, Get& gp, typename std::decay_t<decltype(gp[0])> g, Set&
 Tween OnTransform(Kind kind, Transform* t, const float* end, int n, float duration, bool local, uint8_t mask = 7) {
     TweenSystem& sys = TweenSystem::Get();
     TweenSystem::Rec* r;
-    TweenSystem::Id id = sys.Create(kind, r);
-    r->hot().duration() = std::max(0.0f, duration);
+    TweenSystem::Id id = Make(kind, duration, r);
     r->hot().tr() = t;
     sys.SetTarget(*r, t);
     if (local) r->opts |= opt::Local;
@@ -101,15 +105,13 @@ Tween Path(Transform* t, std::vector<Vector3>&& wps, float duration, PathType ty
 }  // namespace
 
 Tween Tweens::To(float* field, float end, float duration) {
-    TweenSystem& sys = TweenSystem::Get();
     TweenSystem::Rec* r;
-    TweenSystem::Id id = sys.Create(Kind::FloatField, r);
-    r->hot().duration() = std::max(0.0f, duration);
+    TweenSystem::Id id = Make(Kind::FloatField, duration, r);
     r->hot().field() = field;
     r->hot().to() = end;
     if (!field) {
         Debug::LogWarning("Tween of a missing float ignored");
-        sys.KillRec(*r, false);
+        TweenSystem::Get().KillRec(*r, false);
     }
     return Tween(id);
 }
@@ -144,8 +146,7 @@ Tween Tweens::To(std::function<Quaternion()> g, std::function<void(Quaternion)> 
     TweenSystem& sys = TweenSystem::Get();
     float v[4];
     Put(v, end);
-    Tween tw = Generic(Kind::Quat, sys.getQ, std::move(g), sys.setQ, std::move(s), v, 4, duration);
-    return tw;
+    return Generic(Kind::Quat, sys.getQ, std::move(g), sys.setQ, std::move(s), v, 4, duration);
 }
 
 Sequence Tweens::Sequence() {
