@@ -180,34 +180,30 @@ int Each(Pred&& pred, Act&& act) {
         }
     return n;
 }
+// Completing may already have killed it (auto-kill).
+void KillOne(TweenSystem& s, TweenSystem::Rec& r, bool complete) {
+    if (complete) s.CompleteRec(r);
+    if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
+}
 }  // namespace
 
 int Tweens::Kill(Object* target, bool complete) {
     if (!target) return 0;
     Object* alt = AltOf(target);
     return Each([&](TweenSystem::Rec& r) { return Matches(r, target, alt); },
-                [&](TweenSystem& s, TweenSystem::Rec& r) {
-                    if (complete) s.CompleteRec(r);
-                    if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
-                });
+                [&](TweenSystem& s, TweenSystem::Rec& r) { KillOne(s, r, complete); });
 }
 
 int Tweens::Kill(const std::string& id, bool complete) {
     TweenSystem* sys = TweenSystem::Find();
     if (!sys) return 0;
     return Each([&](TweenSystem::Rec& r) { return r.cold != tween_detail::kNone && sys->ColdOf(r).id == id; },
-                [&](TweenSystem& s, TweenSystem::Rec& r) {
-                    if (complete) s.CompleteRec(r);
-                    if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
-                });
+                [&](TweenSystem& s, TweenSystem::Rec& r) { KillOne(s, r, complete); });
 }
 
 int Tweens::KillAll(bool complete) {
     return Each([](TweenSystem::Rec&) { return true; },
-                [&](TweenSystem& s, TweenSystem::Rec& r) {
-                    if (complete) s.CompleteRec(r);
-                    if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
-                });
+                [&](TweenSystem& s, TweenSystem::Rec& r) { KillOne(s, r, complete); });
 }
 
 int Tweens::Complete(Object* target) {
