@@ -398,7 +398,7 @@ void TweenSystem::Start(Rec& r, bool nested) {
             Cold& c = cold_[r.cold];
             Vector3 start = local ? h.tr()->localPosition() : h.tr()->position();
             if (c.wps.empty() || Vector3::Distance(start, c.wps.front()) > 1e-4f) c.wps.insert(c.wps.begin(), start);
-            BuildPath(r, c);
+            BuildPath(c);
             distance = c.pathLength;
             break;
         }
@@ -876,7 +876,7 @@ void TweenSystem::Compact() {
 
 // ---- paths ------------------------------------------------------------------------------------
 
-void TweenSystem::BuildPath(Rec& r, Cold& c) {
+void TweenSystem::BuildPath(Cold& c) {
     const size_t n = c.wps.size();
     c.lengths.clear();
     c.pathLength = 0;
@@ -902,7 +902,6 @@ void TweenSystem::BuildPath(Rec& r, Cold& c) {
             }
     }
     c.pathLength = c.lengths.back();
-    (void)r;
 }
 
 Vector3 TweenSystem::PathPoint(const Cold& c, float s) const {

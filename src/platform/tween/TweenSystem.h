@@ -265,7 +265,7 @@ private:
     void Finish(Rec& r, bool root);
     void RewindMembers(Rec& r);
     void Compact();
-    void BuildPath(Rec& r, tween_detail::Cold& c);
+    void BuildPath(tween_detail::Cold& c);
     Vector3 PathPoint(const tween_detail::Cold& c, float s) const;
     void ReleaseRec(Rec& r);
 
