@@ -111,9 +111,7 @@ void PhysicsSystem::AddBody(Rigidbody* rb) {
     for (Collider* c : rb->GetComponentsInChildren<Collider>(false)) {
         auto* r = static_cast<ColRec*>(c->rec_);
         if (!r || Impl::FindBodyFor(c) != b) continue;
-        BodyRec* old = r->body;
         m.Detach(r, true);
-        (void)old;
         m.Attach(r, b, false);
     }
     m.RebuildBody(b);
