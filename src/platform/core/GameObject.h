@@ -176,6 +176,18 @@ Component* CreateComponentOf() {
 struct UiStamp {
     static inline uint64_t value = 1;
     static void Bump() { ++value; }
+    // Sets a UI field; a change bumps the stamp.
+    template <class V>
+    static void Set(V& field, const V& v) {
+        if (field == v) return;
+        field = v;
+        Bump();
+    }
+    static void Set(Vector2& field, const Vector2& v) {
+        if (field.x == v.x && field.y == v.y) return;  // exact: Vector2's == is approximate
+        field = v;
+        Bump();
+    }
 };
 
 class Transform : public Component {

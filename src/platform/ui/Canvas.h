@@ -17,23 +17,19 @@ public:
     ~Canvas() override { UiStamp::Bump(); }
 
     RenderMode renderMode() const { return renderMode_; }
-    void set_renderMode(RenderMode m) { Set(renderMode_, m); }
+    void set_renderMode(RenderMode m) { UiStamp::Set(renderMode_, m); }
     // Layout is authored for this screen size and scaled to the window; a zero size keeps one
     // canvas unit per pixel.
     const Vector2& referenceResolution() const { return referenceResolution_; }
-    void set_referenceResolution(const Vector2& r) {
-        if (r.x == referenceResolution_.x && r.y == referenceResolution_.y) return;
-        referenceResolution_ = r;
-        UiStamp::Bump();
-    }
+    void set_referenceResolution(const Vector2& r) { UiStamp::Set(referenceResolution_, r); }
     // 0 scales with the width, 1 with the height, in between a logarithmic blend of the two.
     float matchWidthOrHeight() const { return matchWidthOrHeight_; }
-    void set_matchWidthOrHeight(float m) { Set(matchWidthOrHeight_, m); }
+    void set_matchWidthOrHeight(float m) { UiStamp::Set(matchWidthOrHeight_, m); }
     int sortingOrder() const { return sortingOrder_; }
-    void set_sortingOrder(int o) { Set(sortingOrder_, o); }
+    void set_sortingOrder(int o) { UiStamp::Set(sortingOrder_, o); }
     // A nested canvas normally draws with its root; with this set it sorts by its own order.
     bool overrideSorting() const { return overrideSorting_; }
-    void set_overrideSorting(bool on) { Set(overrideSorting_, on); }
+    void set_overrideSorting(bool on) { UiStamp::Set(overrideSorting_, on); }
 
     // The top-most canvas above or at this one.
     Canvas* rootCanvas() const;
@@ -52,13 +48,6 @@ public:
     static void Reflect(Type<Canvas>& t);
 
 private:
-    template <class V>
-    static void Set(V& field, V v) {
-        if (field == v) return;
-        field = v;
-        UiStamp::Bump();
-    }
-
     RenderMode renderMode_ = RenderMode::ScreenSpaceOverlay;
     Vector2 referenceResolution_{720.0f, 1280.0f};
     float matchWidthOrHeight_ = 0.0f;
@@ -86,9 +75,9 @@ public:
     bool interactable() const { return interactable_; }
     void set_interactable(bool on) { SetGroup(interactable_, on); }
     bool blocksRaycasts() const { return blocksRaycasts_; }
-    void set_blocksRaycasts(bool on) { SetUi(blocksRaycasts_, on); }
+    void set_blocksRaycasts(bool on) { UiStamp::Set(blocksRaycasts_, on); }
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void set_ignoreParentGroups(bool on) { SetUi(ignoreParentGroups_, on); }
+    void set_ignoreParentGroups(bool on) { UiStamp::Set(ignoreParentGroups_, on); }
 
     // What this group and the groups above it give to its own subtree.
     GroupEffect effective() const { return EffectOn(gameObject()); }
@@ -112,11 +101,6 @@ private:
         if (field == v) return;
         field = v;
         ++stamp_;
-    }
-    static void SetUi(bool& field, bool v) {
-        if (field == v) return;
-        field = v;
-        UiStamp::Bump();
     }
     // The groups on `go` itself and, unless one ignores its parents, those above.
     static GroupEffect Combine(const GameObject* go);

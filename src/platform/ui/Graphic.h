@@ -26,11 +26,7 @@ public:
     Color color = Color::white();
     // Whether the element can take pointer presses.
     bool raycastTarget() const { return raycastTarget_; }
-    void set_raycastTarget(bool on) {
-        if (on == raycastTarget_) return;
-        raycastTarget_ = on;
-        UiStamp::Bump();
-    }
+    void set_raycastTarget(bool on) { UiStamp::Set(raycastTarget_, on); }
 
     RectTransform* rectTransform() const;
     // The root canvas the element belongs to, or null outside any canvas.

@@ -26,11 +26,11 @@ public:
     const Vector2& pivot() const { return pivot_; }
     const Vector2& sizeDelta() const { return sizeDelta_; }
     const Vector2& anchoredPosition() const { return anchoredPosition_; }
-    void set_anchorMin(const Vector2& v) { Set(anchorMin_, v); }
-    void set_anchorMax(const Vector2& v) { Set(anchorMax_, v); }
-    void set_pivot(const Vector2& v) { Set(pivot_, v); }
-    void set_sizeDelta(const Vector2& v) { Set(sizeDelta_, v); }
-    void set_anchoredPosition(const Vector2& v) { Set(anchoredPosition_, v); }
+    void set_anchorMin(const Vector2& v) { UiStamp::Set(anchorMin_, v); }
+    void set_anchorMax(const Vector2& v) { UiStamp::Set(anchorMax_, v); }
+    void set_pivot(const Vector2& v) { UiStamp::Set(pivot_, v); }
+    void set_sizeDelta(const Vector2& v) { UiStamp::Set(sizeDelta_, v); }
+    void set_anchoredPosition(const Vector2& v) { UiStamp::Set(anchoredPosition_, v); }
     // Anchors on both axes at once.
     void SetAnchors(Vector2 min, Vector2 max) {
         set_anchorMin(min);
@@ -64,11 +64,6 @@ public:
     static void Reflect(Type<RectTransform>& t);
 
 private:
-    static void Set(Vector2& field, const Vector2& v) {
-        if (field.x == v.x && field.y == v.y) return;  // exact: Vector2's == is approximate
-        field = v;
-        UiStamp::Bump();
-    }
     Placement Compute() const;
 
     Vector2 anchorMin_{0.5f, 0.5f};
