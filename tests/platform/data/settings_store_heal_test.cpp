@@ -18,55 +18,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "SettingsFolder.h"
 #include "platform/core/Debug.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::SettingsFileKind;
 using engine::SettingsFileOps;
 using engine::SettingsStore;
+using namespace settings_test;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "settings_heal_XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-class SettingsHealTest : public ::testing::Test {
+class SettingsHealTest : public SettingsFolderTest {
 protected:
-    void SetUp() override {
-        engine::Debug::AddSink(log);
-        engine::Debug::SetConsoleEnabled(false);
+    // Saves `first` and then `second` under `key`, so both files exist and the current one holds `second`.
+    void SaveTwice(const char* key, int first, int second) {
+        SettingsStore s(folder());
+        s.SetInt(key, first);
+        s.Save();
+        s.SetInt(key, second);
+        s.Save();
     }
-    void TearDown() override {
-        engine::Debug::RemoveSink(log);
-        engine::Debug::SetConsoleEnabled(true);
-    }
-    std::string folder() const { return dir.path.string(); }
-    fs::path current() const { return dir.path / "settings.json"; }
-    fs::path previous() const { return dir.path / "settings.prev.json"; }
     size_t Count(engine::LogType type, const std::string& text) const {
         size_t n = 0;
         for (auto& l : log->lines) n += l.type == type && l.message.find(text) != std::string::npos;
         return n;
     }
-
-    TempDir dir;
-    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
 };
 
 TEST_F(SettingsHealTest, CurrentFileDeletedWhileRunningIsWrittenAfreshWithOneWarning) {
@@ -97,13 +73,7 @@ TEST_F(SettingsHealTest, CurrentFileDeletedWhileRunningIsWrittenAfreshWithOneWar
 }
 
 TEST_F(SettingsHealTest, ThingsThatAreNotFilesInTheStorePlacesAreSetAside) {
-    {
-        SettingsStore s(folder());
-        s.SetInt("CurrentLevel", 2);
-        s.Save();
-        s.SetInt("CurrentLevel", 3);
-        s.Save();
-    }
+    SaveTwice("CurrentLevel", 2, 3);
     for (const char* name : {"settings.prev.json", "settings.tmp", "settings.prev.tmp"}) {
         SCOPED_TRACE(name);
         log->Clear();
@@ -122,13 +92,7 @@ TEST_F(SettingsHealTest, ThingsThatAreNotFilesInTheStorePlacesAreSetAside) {
 }
 
 TEST_F(SettingsHealTest, StartUpNeverBlocksOnAFifoOrFolderInPlaceOfTheCurrentFile) {
-    {
-        SettingsStore s(folder());
-        s.SetInt("CurrentGold", 10);
-        s.Save();
-        s.SetInt("CurrentGold", 20);
-        s.Save();
-    }
+    SaveTwice("CurrentGold", 10, 20);
     struct Case {
         const char* what;
         void (*make)(const fs::path&);

@@ -27,15 +27,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "SettingsFolder.h"
 #include "platform/core/Debug.h"
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
 using engine::SettingsFileOps;
 using engine::SettingsStore;
+using namespace settings_test;
 
 // One whole generation: every key holds the same counter g.
 void WriteGeneration(SettingsStore& s, int g) {
@@ -61,30 +62,6 @@ std::optional<int> GenerationOf(const SettingsStore::Values& v) {
     return g;
 }
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteText(const fs::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "settings_test_XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
-
 // Loads a single settings file on its own, as the current file of a fresh folder.
 std::optional<int> GenerationOfFileAlone(const fs::path& file) {
     TempDir alone;
@@ -94,20 +71,8 @@ std::optional<int> GenerationOfFileAlone(const fs::path& file) {
     return GenerationOf(s.values());
 }
 
-class SettingsStoreTest : public ::testing::Test {
+class SettingsStoreTest : public SettingsFolderTest {
 protected:
-    void SetUp() override {
-        engine::Debug::AddSink(log);
-        engine::Debug::SetConsoleEnabled(false);
-    }
-    void TearDown() override {
-        engine::Debug::RemoveSink(log);
-        engine::Debug::SetConsoleEnabled(true);
-    }
-    std::string folder() const { return dir.path.string(); }
-    fs::path current() const { return dir.path / "settings.json"; }
-    fs::path previous() const { return dir.path / "settings.prev.json"; }
-
     // Saves generations 1 and 2, so both files exist and the current one holds 2.
     void SaveTwoGenerations() {
         SettingsStore s(folder());
@@ -116,9 +81,6 @@ protected:
         WriteGeneration(s, 2);
         s.Save();
     }
-
-    TempDir dir;
-    std::shared_ptr<engine::CaptureSink> log = std::make_shared<engine::CaptureSink>();
 };
 
 // ---- values and types ------------------------------------------------------------------------
