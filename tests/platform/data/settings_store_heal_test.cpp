@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -160,10 +159,7 @@ class PowerLossDisk {
 public:
     SettingsFileOps Ops() {
         SettingsFileOps o;
-        o.kind = [this](const std::string& p) {
-            if (others_.count(p)) return SettingsFileKind::Other;
-            return dir_.count(p) ? SettingsFileKind::Regular : SettingsFileKind::Missing;
-        };
+        o.kind = [this](const std::string& p) { return dir_.count(p) ? SettingsFileKind::Regular : SettingsFileKind::Missing; };
         o.read = [this](const std::string& p, std::string& out, size_t) {
             if (off_) return errno = EIO, -1;
             auto it = dir_.find(p);
@@ -260,7 +256,6 @@ private:
     std::map<std::string, int> dir_, durableDir_;
     std::map<int, Inode> inodes_;
     std::map<int, int> fds_;
-    std::set<std::string> others_;
     int lastInode_ = 0, lastFd_ = 2, budget_ = -1, steps_ = 0;
     bool off_ = false;
 };
