@@ -185,13 +185,17 @@ void KillOne(TweenSystem& s, TweenSystem::Rec& r, bool complete) {
     if (complete) s.CompleteRec(r);
     if (!(r.hot().flags() & flag::Dead)) s.KillRec(r, true);
 }
+// `act` on the tweens of `target` (or of its transform, for a game object).
+template <class Act>
+int OnTarget(Object* target, Act&& act) {
+    if (!target) return 0;
+    Object* alt = AltOf(target);
+    return Each([&](TweenSystem::Rec& r) { return Matches(r, target, alt); }, act);
+}
 }  // namespace
 
 int Tweens::Kill(Object* target, bool complete) {
-    if (!target) return 0;
-    Object* alt = AltOf(target);
-    return Each([&](TweenSystem::Rec& r) { return Matches(r, target, alt); },
-                [&](TweenSystem& s, TweenSystem::Rec& r) { KillOne(s, r, complete); });
+    return OnTarget(target, [&](TweenSystem& s, TweenSystem::Rec& r) { KillOne(s, r, complete); });
 }
 
 int Tweens::Kill(const std::string& id, bool complete) {
@@ -207,19 +211,13 @@ int Tweens::KillAll(bool complete) {
 }
 
 int Tweens::Complete(Object* target) {
-    Object* alt = AltOf(target);
-    return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
-                [](TweenSystem& s, TweenSystem::Rec& r) { s.CompleteRec(r); });
+    return OnTarget(target, [](TweenSystem& s, TweenSystem::Rec& r) { s.CompleteRec(r); });
 }
 int Tweens::Pause(Object* target) {
-    Object* alt = AltOf(target);
-    return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
-                [](TweenSystem& s, TweenSystem::Rec& r) { s.Pause(r); });
+    return OnTarget(target, [](TweenSystem& s, TweenSystem::Rec& r) { s.Pause(r); });
 }
 int Tweens::Play(Object* target) {
-    Object* alt = AltOf(target);
-    return Each([&](TweenSystem::Rec& r) { return target && Matches(r, target, alt); },
-                [](TweenSystem& s, TweenSystem::Rec& r) { s.Play(r); });
+    return OnTarget(target, [](TweenSystem& s, TweenSystem::Rec& r) { s.Play(r); });
 }
 bool Tweens::IsTweening(Object* target) {
     TweenSystem* s = TweenSystem::Find();
