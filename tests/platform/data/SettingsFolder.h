@@ -9,20 +9,16 @@
 #include <sstream>
 #include <string>
 
-#include <stdlib.h>
-
+#include "TestWorld.h"
 #include "platform/core/Debug.h"
 
 namespace settings_test {
 
 namespace fs = std::filesystem;
 
+// A folder of its own, removed with everything in it at the end of the scope.
 struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "settings_test_XXXXXX").string();
-        path = ::mkdtemp(tmpl.data());
-    }
+    fs::path path = testing_support::MakeTempDir("settings-test");
     ~TempDir() {
         std::error_code ec;
         fs::remove_all(path, ec);
