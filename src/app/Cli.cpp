@@ -33,6 +33,45 @@ bool ParseSeconds(const std::string& flag, const std::string& text, double& out,
     return true;
 }
 
+// One option word and, when it takes one, its value: "--flag value" or "--flag=value".
+struct Option {
+    const std::vector<std::string>& args;
+    size_t& i;
+    std::string& error;
+    std::string flag, value;
+    bool inlineValue = false;
+
+    Option(const std::vector<std::string>& a, size_t& at, std::string& err) : args(a), i(at), error(err), flag(a[at]) {
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            inlineValue = true;
+        }
+    }
+    bool NeedValue(const char* what) {
+        if (inlineValue) return true;
+        // "--log --debug" is a forgotten value, not a file called "--debug".
+        if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+            error = flag + " needs " + what;
+            return false;
+        }
+        value = args[++i];
+        return true;
+    }
+    // A file or folder: "--log=" names nothing.
+    bool NeedPath(const char* what) {
+        if (!NeedValue(what)) return false;
+        if (!value.empty()) return true;
+        error = flag + " needs a non-empty value";
+        return false;
+    }
+    bool NoValue() {
+        if (!inlineValue) return true;
+        error = flag + " takes no value";
+        return false;
+    }
+};
+
 }  // namespace
 
 const char* UsageText() {
@@ -60,83 +99,56 @@ const char* UsageText() {
 bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::string& error) {
     o = AppOptions{};
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (flag.rfind("--", 0) == 0) {
-            if (auto eq = flag.find('='); eq != std::string::npos) {
-                value = flag.substr(eq + 1);
-                flag = flag.substr(0, eq);
-                inlineValue = true;
-            }
-        }
-        auto needValue = [&](const char* what) {
-            if (inlineValue) return true;
-            // "--log --debug" is a forgotten value, not a file called "--debug".
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = flag + " needs " + what;
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        auto noValue = [&] {
-            if (!inlineValue) return true;
-            error = flag + " takes no value";
-            return false;
-        };
-
+        Option opt(args, i, error);
+        const std::string& flag = opt.flag;
+        const std::string& value = opt.value;
         long long n = 0;
         if (flag == "--headless") {
-            if (!noValue()) return false;
+            if (!opt.NoValue()) return false;
             o.headless = true;
         } else if (flag == "--autoplay") {
-            if (!noValue()) return false;
+            if (!opt.NoValue()) return false;
             o.autoplay = true;
         } else if (flag == "--fresh") {
-            if (!noValue()) return false;
+            if (!opt.NoValue()) return false;
             o.fresh = true;
         } else if (flag == "--debug") {
-            if (!noValue()) return false;
+            if (!opt.NoValue()) return false;
             o.debug = true;
         } else if (flag == "--help" || flag == "-h") {
-            if (!noValue()) return false;
+            if (!opt.NoValue()) return false;
             o.help = true;
         } else if (flag == "--frames") {
-            if (!needValue("a number of frames")) return false;
+            if (!opt.NeedValue("a number of frames")) return false;
             if (!ParseWhole(flag, value, 0, 1000000000000LL, n, error)) return false;
             o.frames = n;
         } else if (flag == "--autoplay-levels") {
-            if (!needValue("a number of levels")) return false;
+            if (!opt.NeedValue("a number of levels")) return false;
             if (!ParseWhole(flag, value, 1, 1000000, n, error)) return false;
             o.autoplayLevels = (int)n;
         } else if (flag == "--autoplay-plan") {
-            if (!needValue("a plan such as wwl")) return false;
+            if (!opt.NeedValue("a plan such as wwl")) return false;
             if (value.empty() || value.find_first_not_of("wlr") != std::string::npos) {
                 error = flag + " takes only the letters w, l and r, got '" + value + "'";
                 return false;
             }
             o.autoplayPlan = value;
         } else if (flag == "--autoplay-seed") {
-            if (!needValue("a seed")) return false;
+            if (!opt.NeedValue("a seed")) return false;
             if (!ParseWhole(flag, value, 0, 4294967295LL, n, error)) return false;
             o.autoplaySeed = (unsigned)n;
         } else if (flag == "--level") {
-            if (!needValue("a level number")) return false;
+            if (!opt.NeedValue("a level number")) return false;
             if (!ParseWhole(flag, value, 1, 1000000, n, error)) return false;
             o.level = (int)n;
         } else if (flag == "--seconds") {
-            if (!needValue("a number of seconds")) return false;
+            if (!opt.NeedValue("a number of seconds")) return false;
             if (!ParseSeconds(flag, value, o.seconds, error)) return false;
         } else if (flag == "--at") {
-            if (!needValue("a number of seconds")) return false;
+            if (!opt.NeedValue("a number of seconds")) return false;
             if (!ParseSeconds(flag, value, o.screenshotAt, error)) return false;
         } else if (flag == "--save-dir" || flag == "--data-dir" || flag == "--screenshot" || flag == "--log") {
-            if (!needValue(flag == "--screenshot" || flag == "--log" ? "a file name" : "a folder")) return false;
-            if (value.empty()) {
-                error = flag + " needs a non-empty value";
-                return false;
-            }
+            if (!opt.NeedPath(flag == "--screenshot" || flag == "--log" ? "a file name" : "a folder")) return false;
             if (flag == "--save-dir") o.saveDir = value;
             else if (flag == "--data-dir") o.dataDir = value;
             else if (flag == "--screenshot") o.screenshot = value;
@@ -179,19 +191,9 @@ bool ParseCheckCommandLine(const std::vector<std::string>& args, CheckOptions& o
         if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
-            if (a == "--data-dir") {
-                if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                    error = "--data-dir needs a folder";
-                    return false;
-                }
-                o.dataDir = args[++i];
-            } else {
-                o.dataDir = a.substr(11);
-            }
-            if (o.dataDir.empty()) {
-                error = "--data-dir needs a non-empty value";
-                return false;
-            }
+            Option opt(args, i, error);
+            if (!opt.NeedPath("a folder")) return false;
+            o.dataDir = opt.value;
         } else if (a == "--") {
             for (++i; i < args.size(); ++i) o.files.push_back(args[i]);
         } else if (a.rfind("-", 0) == 0) {
@@ -223,27 +225,14 @@ const char* SimulateUsageText() {
 bool ParseSimulateCommandLine(const std::vector<std::string>& args, SimulateOptions& o, std::string& error) {
     o = SimulateOptions{};
     for (size_t i = 0; i < args.size(); ++i) {
-        std::string flag = args[i], value;
-        bool inlineValue = false;
-        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = flag.substr(eq + 1);
-            flag = flag.substr(0, eq);
-            inlineValue = true;
-        }
-        auto needValue = [&](const char* what) {
-            if (inlineValue) return true;
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                error = flag + " needs " + what;
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
+        Option opt(args, i, error);
+        const std::string& flag = opt.flag;
+        const std::string& value = opt.value;
         long long n = 0;
         if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--levels") {
-            if (!needValue("a level range such as 1-4")) return false;
+            if (!opt.NeedValue("a level range such as 1-4")) return false;
             size_t dash = value.find('-');
             long long a = 0, b = 0;
             if (!ParseWhole(flag, value.substr(0, dash), 1, 1000000, a, error)) return false;
@@ -256,11 +245,11 @@ bool ParseSimulateCommandLine(const std::vector<std::string>& args, SimulateOpti
             o.levelFrom = (int)a;
             o.levelTo = (int)b;
         } else if (flag == "--runs") {
-            if (!needValue("a number of runs")) return false;
+            if (!opt.NeedValue("a number of runs")) return false;
             if (!ParseWhole(flag, value, 1, 100000, n, error)) return false;
             o.runs = (int)n;
         } else if (flag == "--plan") {
-            if (!needValue("win, lose or random")) return false;
+            if (!opt.NeedValue("win, lose or random")) return false;
             o.plans.clear();
             size_t start = 0;
             while (start <= value.size()) {
@@ -277,29 +266,25 @@ bool ParseSimulateCommandLine(const std::vector<std::string>& args, SimulateOpti
                 start = comma + 1;
             }
         } else if (flag == "--seed") {
-            if (!needValue("a seed")) return false;
+            if (!opt.NeedValue("a seed")) return false;
             if (!ParseWhole(flag, value, 0, 4294967295LL, n, error)) return false;
             o.seed = (unsigned)n;
         } else if (flag == "--jobs") {
-            if (!needValue("a number of jobs")) return false;
+            if (!opt.NeedValue("a number of jobs")) return false;
             if (!ParseWhole(flag, value, 1, 4096, n, error)) return false;
             o.jobs = (int)n;
         } else if (flag == "--max-seconds") {
-            if (!needValue("a number of seconds")) return false;
+            if (!opt.NeedValue("a number of seconds")) return false;
             if (!ParseSeconds(flag, value, o.maxSeconds, error)) return false;
             if (o.maxSeconds <= 0) {
                 error = flag + " needs more than 0 seconds";
                 return false;
             }
         } else if (flag == "--out" || flag == "--data-dir" || flag == "--result") {
-            if (!needValue(flag == "--out" || flag == "--data-dir" ? "a folder" : "a file name")) return false;
-            if (value.empty()) {
-                error = flag + " needs a non-empty value";
-                return false;
-            }
+            if (!opt.NeedPath(flag == "--out" || flag == "--data-dir" ? "a folder" : "a file name")) return false;
             (flag == "--out" ? o.outDir : flag == "--data-dir" ? o.dataDir : o.result) = value;
         } else if (flag == "--child-run") {
-            if (!needValue("a run number")) return false;
+            if (!opt.NeedValue("a run number")) return false;
             if (!ParseWhole(flag, value, 0, 100000, n, error)) return false;
             o.childRun = (int)n;
         } else if (flag.rfind("-", 0) == 0) {
