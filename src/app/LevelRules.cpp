@@ -257,8 +257,7 @@ void CheckPath(GameObject* level, CheckReport& report) {
     }
     WayPoint* first = list[0].get();
     if (!first) return;
-    Vector3 d = runner->transform()->position() - first->transform()->position();
-    if (std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) > 0.01f)
+    if (Vector3::Distance(runner->transform()->position(), first->transform()->position()) > 0.01f)
         report.Add(runner, "PlayerWayLineMove", "the army stands away from the line's first point " + PointName(first) +
                                                    ": it jumps there when the level starts");
 
@@ -411,12 +410,50 @@ void CheckDoors(GameObject* level, CheckReport& report) {
     }
 }
 
-}  // namespace
+// Bullet pools: a template for each kind of bullet, and each one hurts (the machine gun's also flies).
+void CheckPools(GameObject* scene, CheckReport& report) {
+    for (BulletPool* pool : scene->GetComponentsInChildren<BulletPool>(true)) {
+        const char* names[] = {"arrow", "pistol bullet", "machine-gun bullet"};
+        for (size_t i = 0; i < 3; ++i) {
+            std::string field = "BulletPool.bulletPrefab[" + std::to_string(i) + "]";
+            if (i >= pool->bulletPrefab.size() || !pool->bulletPrefab[i]) {
+                report.Add(pool, field, std::string("no template for the ") + names[i] + " (type " + std::to_string(i) + ")");
+                continue;
+            }
+            const Json& root = pool->bulletPrefab[i]->root;
+            bool trap = false, flight = false;
+            if (root.contains("components") && root["components"].is_array())
+                for (auto& c : root["components"]) {
+                    std::string type = c.value("component", "");
+                    trap = trap || type == "Trap";
+                    flight = flight || (type == "RegularMovingBody" && c.value("type", "") == "Bullet");
+                }
+            if (!trap) report.Add(pool, field, pool->bulletPrefab[i]->assetPath + " has no Trap on its root: the bullet would hurt nobody");
+            if (!flight && i == (size_t)BulletPool::machine_gun_ammunition)
+                report.Add(pool, field, pool->bulletPrefab[i]->assetPath + " has no RegularMovingBody of type Bullet on its root: it would not fly");
+        }
+        if (pool->poolLen <= 0) report.Add(pool, "BulletPool.poolLen", "must be above 0 (got " + std::to_string(pool->poolLen) + ")");
+        if (!pool->bulletRoot) report.Add(pool, "BulletPool.bulletRoot", "not set: where waiting bullets are kept");
+        if (BulletPool::LayerFromMask(pool->playerLayer) < 0) report.Add(pool, "BulletPool.playerLayer", "an empty layer mask");
+        if (BulletPool::LayerFromMask(pool->enemyLayer) < 0) report.Add(pool, "BulletPool.enemyLayer", "an empty layer mask");
+    }
+}
 
-void CheckPools(GameObject* scene, CheckReport& report);
-void CheckWallBars(GameObject* root, CheckReport& report);
-
-namespace {
+// The wall's health bar on the game panel: what it fills and fades.
+void CheckWallBars(GameObject* root, CheckReport& report) {
+    for (auto* game : root->GetComponentsInChildren<Scripts::TamskGameKit::UI::Panel::GamePanel>(true)) {
+        BlockHPBar* bar = game->hpBar.get();
+        if (!bar) {
+            report.Add(game, "GamePanel.hpBar", "not set: the wall's health bar");
+            continue;
+        }
+        if (bar->blockList.empty()) report.Add(bar, "BlockHPBar.blockList", "no blocks: the bar shows nothing");
+        for (size_t i = 0; i < bar->blockList.size(); ++i)
+            if (!bar->blockList[i]) report.Add(bar, "BlockHPBar.blockList[" + std::to_string(i) + "]", "an empty entry");
+        if (!bar->text) report.Add(bar, "BlockHPBar.text", "not set: the hit-point number");
+        if (!bar->canvasGrp) report.Add(bar, "BlockHPBar.canvasGrp", "not set: the bar fades through it");
+    }
+}
 
 // Block-roll puzzles: every block can find its edges and is started by a puzzle, and every puzzle
 // has a solution (the solver searches the rolls from the blocks' starting places).
@@ -486,10 +523,6 @@ void CheckLevelRules(GameObject* level, CheckReport& report) {
     }
 }
 
-}  // namespace app
-
-namespace app {
-
 void CheckLevelRowRules(GameObject* level, CheckReport& report) {
     if (!level) return;
     // The game manager loads the level on the scene stack through this component.
@@ -505,54 +538,11 @@ void CheckStartSceneRules(GameObject* scene, CheckReport& report) {
     CheckLevelRules(scene, report);
 }
 
-void CheckPools(GameObject* scene, CheckReport& report) {
-    for (BulletPool* pool : scene->GetComponentsInChildren<BulletPool>(true)) {
-        const char* names[] = {"arrow", "pistol bullet", "machine-gun bullet"};
-        for (size_t i = 0; i < 3; ++i) {
-            std::string field = "BulletPool.bulletPrefab[" + std::to_string(i) + "]";
-            if (i >= pool->bulletPrefab.size() || !pool->bulletPrefab[i]) {
-                report.Add(pool, field, std::string("no template for the ") + names[i] + " (type " + std::to_string(i) + ")");
-                continue;
-            }
-            const Json& root = pool->bulletPrefab[i]->root;
-            bool trap = false, flight = false;
-            if (root.contains("components") && root["components"].is_array())
-                for (auto& c : root["components"]) {
-                    std::string type = c.value("component", "");
-                    trap = trap || type == "Trap";
-                    flight = flight || (type == "RegularMovingBody" && c.value("type", "") == "Bullet");
-                }
-            if (!trap) report.Add(pool, field, pool->bulletPrefab[i]->assetPath + " has no Trap on its root: the bullet would hurt nobody");
-            if (!flight && i == (size_t)BulletPool::machine_gun_ammunition)
-                report.Add(pool, field, pool->bulletPrefab[i]->assetPath + " has no RegularMovingBody of type Bullet on its root: it would not fly");
-        }
-        if (pool->poolLen <= 0) report.Add(pool, "BulletPool.poolLen", "must be above 0 (got " + std::to_string(pool->poolLen) + ")");
-        if (!pool->bulletRoot) report.Add(pool, "BulletPool.bulletRoot", "not set: where waiting bullets are kept");
-        if (BulletPool::LayerFromMask(pool->playerLayer) < 0) report.Add(pool, "BulletPool.playerLayer", "an empty layer mask");
-        if (BulletPool::LayerFromMask(pool->enemyLayer) < 0) report.Add(pool, "BulletPool.enemyLayer", "an empty layer mask");
-    }
-}
-
 void CheckGamePanelRules(GameObject* panel, CheckReport& report) {
     if (!panel) return;
     if (!panel->GetComponentInChildren<Scripts::TamskGameKit::UI::Panel::GamePanel>(true))
         report.Add(panel, "GamePanel", "the game panel's template has no GamePanel");
     CheckLevelRules(panel, report);
-}
-
-void CheckWallBars(GameObject* root, CheckReport& report) {
-    for (auto* game : root->GetComponentsInChildren<Scripts::TamskGameKit::UI::Panel::GamePanel>(true)) {
-        BlockHPBar* bar = game->hpBar.get();
-        if (!bar) {
-            report.Add(game, "GamePanel.hpBar", "not set: the wall's health bar");
-            continue;
-        }
-        if (bar->blockList.empty()) report.Add(bar, "BlockHPBar.blockList", "no blocks: the bar shows nothing");
-        for (size_t i = 0; i < bar->blockList.size(); ++i)
-            if (!bar->blockList[i]) report.Add(bar, "BlockHPBar.blockList[" + std::to_string(i) + "]", "an empty entry");
-        if (!bar->text) report.Add(bar, "BlockHPBar.text", "not set: the hit-point number");
-        if (!bar->canvasGrp) report.Add(bar, "BlockHPBar.canvasGrp", "not set: the bar fades through it");
-    }
 }
 
 }  // namespace app
