@@ -203,8 +203,9 @@ constexpr float kBulkMinDt = 1e-6f;
 // The lane-by-lane fast path of StepLanes for float-field tweens with ease E, over lanes
 // [begin, count) of a block as one straight pass the compiler vectorizes: new times (into the
 // block's other time array), values into the scratch, and per lane whether the lane must go one by
-// one after all: its loop ends, or its progress sits on 1 or its eased value on 0 or 1 (where
-// EaseEval and L clamp). Lanes that pass write exactly what StepLanes would write. Lanes that
+// one after all: its loop ends, or its progress sits on 1 (where EaseEval stops) or its eased value
+// on exactly 0 or 1 (where L gives the end points themselves; values beyond them, from back and
+// elastic eases, are lerped alike both ways). Lanes that pass write exactly what StepLanes would write. Lanes that
 // cannot take the bulk step at all (other kinds, paused...) are computed too and ignored.
 template <Ease E>
 uint32_t StepFloatRun(HotBlock& b, size_t begin, size_t count, double dt, FloatScratch& scratch) {
@@ -222,7 +223,7 @@ uint32_t StepFloatRun(HotBlock& b, size_t begin, size_t count, double dt, FloatS
         const float t = (float)(p / duration[k]);
         const float e = EaseCurve<E>(t);
         const uint32_t off = (uint32_t)!(p + kTol < duration[k]) |  // as StepLanes asks, NaN included
-                             (uint32_t)(t >= 1.0f) | (uint32_t)(e <= 0.0f) | (uint32_t)(e >= 1.0f);
+                             (uint32_t)(t >= 1.0f) | (uint32_t)(e == 0.0f) | (uint32_t)(e == 1.0f);
         edge[k] = off;
         any |= off;
         value[k] = from[k] + (to[k] - from[k]) * e;

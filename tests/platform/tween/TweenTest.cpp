@@ -229,6 +229,41 @@ TEST_F(TweenTest, FloatFieldTweensEndingAtStaggeredTimesStepInBulkAroundTheEndsE
     EXPECT_EQ(bulk.values[n - 1], 0.7f - 0.29f * (float)((n - 1) % 17));
 }
 
+// Back and elastic eases carry the eased value past 0 and 1 on the way; those lanes stay in the
+// bulk step and must still write the very floats the same tweens write one by one.
+TEST_F(TweenTest, OvershootingEasesStepInBulkExactlyAsOneByOne) {
+    const int n = 1100;
+    Object* owner = GameObject::Create("Owner");
+    for (Ease ease : {Ease::OutBack, Ease::InBack, Ease::OutElastic, Ease::InOutElastic}) {
+        SCOPED_TRACE((int)ease);
+        std::vector<float> bulk(n), single(n), lo(n), hi(n);
+        for (std::vector<float>* values : {&bulk, &single})
+            for (int i = 0; i < n; ++i) {
+                const float from = 0.2f * (float)(i % 11), to = 3.0f - 0.4f * (float)(i % 7);
+                lo[(size_t)i] = std::min(from, to);
+                hi[(size_t)i] = std::max(from, to);
+                (*values)[(size_t)i] = from;
+                Tween t = Tweens::To(&(*values)[(size_t)i], to, 1.0f + 0.013f * (float)(i % 29)).SetEase(ease);
+                if (values == &single) t.SetTarget(owner);
+            }
+        bool overshot = false;
+        for (int frame = 0; frame < 90; ++frame) {
+            StepFrames(1, kDt);
+            for (int i = 0; i < n; ++i) {
+                const float v = bulk[(size_t)i];
+                if (v != single[(size_t)i]) {
+                    ADD_FAILURE() << "tween " << i << " at frame " << frame << ": " << v << " != " << single[(size_t)i];
+                    return;
+                }
+                overshot = overshot || v < lo[(size_t)i] || v > hi[(size_t)i];
+            }
+        }
+        EXPECT_TRUE(overshot);
+        EXPECT_EQ(Tweens::TotalActiveTweens(), 0);
+        EXPECT_EQ(bulk[8], 3.0f - 0.4f);
+    }
+}
+
 TEST_F(TweenTest, RewoundTweenWaitsOutItsDelayAgainWhenPlayed) {
     float v = 0;
     Tween t = Tweens::To(&v, 1.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f).SetAutoKill(false);
