@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/core/GameObject.h"
-#include "platform/render/Light.h"  // lights were declared here; kept for includers
 
 namespace engine {
 
