@@ -9,7 +9,6 @@
 #include "app/GameBot.h"
 #include "app/LevelCheck.h"
 #include "app/Simulate.h"
-#include "platform/physics/Physics.h"
 #include "app/Cli.h"
 #include "app/Paths.h"
 #include "app/Registration.h"
@@ -23,8 +22,6 @@
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Settings.h"
-#include "platform/input/Input.h"
-#include "platform/ui/EventSystem.h"
 #include "ui/LevelPanels.h"
 
 namespace app {
@@ -48,10 +45,7 @@ int StartWorld(engine::World& world, const AppOptions& o) {
     }
     // 1-based on the command line, a row of the level table in the store.
     if (o.level > 0) world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", o.level - 1);
-    world.GetSystem<engine::InputSystem>();
-    world.GetSystem<engine::EventSystem>();
-    // Layer names come with physics; templates need them.
-    world.GetSystem<engine::PhysicsSystem>();
+    StartGameSystems(world);
     // Held back from the console while loading, so a failure reads as the one line below.
     auto held = std::make_shared<engine::CaptureSink>();
     engine::Debug::SetConsoleEnabled(false);

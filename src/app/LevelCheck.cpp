@@ -10,14 +10,12 @@
 #include "app/Cli.h"
 #include "app/Paths.h"
 #include "app/Registration.h"
+#include "app/StartScene.h"
 #include "flow/GameData.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Template.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
-#include "platform/ui/EventSystem.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -390,9 +388,7 @@ struct CheckWorld {
         wo.saveFolder = saveDir;
         world = std::make_unique<World>(wo);
         world->MakeCurrent();
-        world->GetSystem<InputSystem>();
-        world->GetSystem<EventSystem>();
-        world->GetSystem<PhysicsSystem>();  // layer names
+        StartGameSystems(*world);
     }
     std::unique_ptr<World> world;
 };

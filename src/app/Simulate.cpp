@@ -34,9 +34,6 @@
 #include "platform/data/Settings.h"
 #include "platform/data/Resources.h"
 #include "platform/data/SettingsStore.h"
-#include "platform/input/Input.h"
-#include "platform/physics/Physics.h"
-#include "platform/ui/EventSystem.h"
 #include "ui/LevelPanels.h"
 
 extern char** environ;
@@ -411,9 +408,7 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
     world.MakeCurrent();
     world.GetSystem<engine::SettingsSystem>().store().DeleteAll();
     world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", level - 1);
-    world.GetSystem<InputSystem>();
-    world.GetSystem<EventSystem>();
-    world.GetSystem<PhysicsSystem>();
+    StartGameSystems(world);
     if (!LoadStartScene(world)) {
         Debug::LogError("simulate: cannot load the start scene: " + Resources::lastError());
         return r;

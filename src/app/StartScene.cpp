@@ -3,8 +3,17 @@
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Template.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/EventSystem.h"
 
 namespace app {
+
+void StartGameSystems(engine::World& world) {
+    world.GetSystem<engine::InputSystem>();
+    world.GetSystem<engine::EventSystem>();
+    world.GetSystem<engine::PhysicsSystem>();
+}
 
 engine::GameObject* LoadStartScene(engine::World& world) {
     world.MakeCurrent();

@@ -12,6 +12,10 @@ namespace app {
 // Resource path of the start scene template.
 inline constexpr const char* kStartScenePath = "Scenes/Start";
 
+// The systems a game world starts before it loads any template: input, UI events, and physics
+// (the layer names templates refer to).
+void StartGameSystems(engine::World& world);
+
 // Instantiates the start scene (cameras, light, UI root, scene root) into the world. Null when the
 // template is missing or bad; the reason is logged and kept in Resources::lastError().
 engine::GameObject* LoadStartScene(engine::World& world);

@@ -14,9 +14,7 @@
 #include "platform/core/Debug.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Settings.h"
-#include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
-#include "platform/ui/EventSystem.h"
 
 using namespace engine;
 
@@ -40,9 +38,7 @@ TEST(SettingsDeletedMidRunE2E, SavingGoesOnAndTheNextLaunchResumesFromTheLatestP
     {
         World world(o);
         world.MakeCurrent();
-        world.GetSystem<InputSystem>();
-        world.GetSystem<EventSystem>();
-        world.GetSystem<PhysicsSystem>();
+        app::StartGameSystems(world);
         ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
         app::BotDriver bot(world);
         ASSERT_TRUE(bot.hasBot());
