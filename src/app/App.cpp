@@ -7,6 +7,7 @@
 #include "SDL.h"
 #include "app/Bot.h"
 #include "app/GameBot.h"
+#include "app/HeldLog.h"
 #include "app/LevelCheck.h"
 #include "app/Simulate.h"
 #include "app/Cli.h"
@@ -48,11 +49,11 @@ int StartWorld(engine::World& world, const AppOptions& o) {
     StartGameSystems(world);
     // Held back from the console while loading, so a failure reads as the one line below.
     auto held = std::make_shared<engine::CaptureSink>();
-    engine::Debug::SetConsoleEnabled(false);
-    engine::Debug::AddSink(held);
-    engine::GameObject* scene = LoadStartScene(world);
-    engine::Debug::RemoveSink(held);
-    engine::Debug::SetConsoleEnabled(true);
+    engine::GameObject* scene = nullptr;
+    {
+        HeldLog hold(held);
+        scene = LoadStartScene(world);
+    }
     if (scene) {
         engine::ConsoleSink console;
         for (const auto& line : held->lines) console.Write(line.type, line.message);

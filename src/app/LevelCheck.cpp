@@ -10,6 +10,7 @@
 #include "app/Cli.h"
 #include "app/Paths.h"
 #include "app/Registration.h"
+#include "app/HeldLog.h"
 #include "app/StartScene.h"
 #include "flow/GameData.h"
 #include "platform/core/Debug.h"
@@ -148,27 +149,13 @@ public:
     std::string error;
 };
 
-// Captures the log while a level is built, so its errors become problems and the console stays clean.
-class Quiet {
-public:
-    Quiet() : sink_(std::make_shared<CaptureSink>()) {
-        Debug::SetConsoleEnabled(false);
-        Debug::AddSink(sink_);
-    }
-    ~Quiet() {
-        Debug::RemoveSink(sink_);
-        Debug::SetConsoleEnabled(true);
-    }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (auto& l : sink_->lines)
-            if (l.type == LogType::Error) out.push_back(l.message);
-        return out;
-    }
-
-private:
-    std::shared_ptr<CaptureSink> sink_;
-};
+// What the log held back while a level was built: its errors become problems.
+std::vector<std::string> Errors(const CaptureSink& log) {
+    std::vector<std::string> out;
+    for (auto& l : log.lines)
+        if (l.type == LogType::Error) out.push_back(l.message);
+    return out;
+}
 
 void Append(std::vector<CheckProblem>& out, std::vector<CheckProblem> more) {
     for (auto& p : more) out.push_back(std::move(p));
@@ -182,9 +169,9 @@ std::vector<CheckProblem> CheckTemplate(World& world, const Template& t, const s
     world.MakeCurrent();
     std::vector<CheckProblem> out;
     CheckReport report(Display(file));
-    std::vector<std::string> logged;
+    auto logged = std::make_shared<CaptureSink>();
     {
-        Quiet quiet;
+        HeldLog quiet(logged);
         GameObject* root = Instantiate(t);
         if (!root) {
             out.push_back(ProblemFromLoaderError(Resources::lastError(), file));
@@ -193,10 +180,9 @@ std::vector<CheckProblem> CheckTemplate(World& world, const Template& t, const s
         Ref<GameObject> keep(root);
         rules(root, report);
         if (GameObject* r = keep.get()) DestroyImmediate(r);
-        logged = quiet.Errors();
     }
     // Errors that the level's own components logged while being built.
-    for (auto& e : logged) report.Add((const GameObject*)nullptr, "", "logged while loading: " + e);
+    for (auto& e : Errors(*logged)) report.Add((const GameObject*)nullptr, "", "logged while loading: " + e);
     Append(out, std::move(report.problems()));
     return out;
 }
@@ -342,7 +328,7 @@ std::vector<CheckProblem> CheckShippedLevels(World& world) {
     // The game reads the table through the resource loader: whatever that refuses is a problem too.
     std::string tableError;
     {
-        Quiet quiet;
+        HeldLog quiet;
         world.MakeCurrent();
         if (!Resources::Load<Scripts::TamskGameKit::Data::LevelSceneData>(world, kLevelTable))
             tableError = Resources::lastError();
@@ -357,16 +343,16 @@ std::vector<CheckProblem> CheckShippedLevels(World& world) {
     auto shared = [&](const std::string& path, Rules rules) {
         std::shared_ptr<Template> t;
         {
-            Quiet quiet;
+            HeldLog quiet;
             t = Resources::Load<Template>(world, path);
         }
         if (!t) out.push_back(ProblemFromLoaderError(Resources::lastError(), Resources::ResolvePath(world, path, ".json")));
         else Append(out, CheckTemplate(world, *t, t->file, rules));
     };
-    shared("Scenes/Start", &CheckStartSceneRules);
+    shared(kStartScenePath, &CheckStartSceneRules);
     std::shared_ptr<Scripts::TamskGameKit::Data::PanelData> panels;
     {
-        Quiet quiet;
+        HeldLog quiet;
         panels = Resources::Load<Scripts::TamskGameKit::Data::PanelData>(world, "Data/PanelData");
     }
     const auto* row = panels ? panels->Find(Scripts::TamskGameKit::Data::PanelName::Game) : nullptr;

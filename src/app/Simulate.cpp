@@ -20,6 +20,7 @@
 #include "app/Bot.h"
 #include "app/Cli.h"
 #include "app/GameBot.h"
+#include "app/HeldLog.h"
 #include "app/Paths.h"
 #include "app/Registration.h"
 #include "app/StartScene.h"
@@ -670,11 +671,11 @@ int RunChild(const SimulateOptions& o) {
     std::error_code ec;
     fs::create_directories(o.outDir, ec);
     auto log = std::make_shared<FileSink>(o.outDir + "/run.log");
-    Debug::SetConsoleEnabled(false);
-    if (log->ok()) Debug::AddSink(log);
-    SimRun r = PlayOneRun(dataRoot, o.outDir, o.levelFrom, o.plans[0], o.childRun, o.seed, o.maxSeconds);
-    if (log->ok()) Debug::RemoveSink(log);
-    Debug::SetConsoleEnabled(true);
+    SimRun r;
+    {
+        HeldLog held(log->ok() ? log : nullptr);
+        r = PlayOneRun(dataRoot, o.outDir, o.levelFrom, o.plans[0], o.childRun, o.seed, o.maxSeconds);
+    }
     if (!WriteFile(o.result, SimCsvRow(r) + "\n")) {
         std::fprintf(stderr, "troopline simulate: cannot write %s\n", o.result.c_str());
         return 2;

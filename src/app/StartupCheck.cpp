@@ -4,6 +4,7 @@
 #include <set>
 #include <vector>
 
+#include "app/HeldLog.h"
 #include "app/StartScene.h"
 #include "army/LevelUpManager.h"
 #include "army/LevelUpSheetData.h"
@@ -82,9 +83,7 @@ std::string Check(engine::World& w) {
 std::string CheckStartAssets(const std::string& dataRoot) {
     engine::World* previous = engine::World::Current();
     // Held back from the console: the caller prints the one line that matters.
-    auto held = std::make_shared<engine::CaptureSink>();
-    engine::Debug::SetConsoleEnabled(false);
-    engine::Debug::AddSink(held);
+    HeldLog held;
     std::string problem;
     {
         engine::WorldOptions o;
@@ -95,8 +94,6 @@ std::string CheckStartAssets(const std::string& dataRoot) {
         problem = Check(w);
         w.DestroyAll();
     }
-    engine::Debug::RemoveSink(held);
-    engine::Debug::SetConsoleEnabled(true);
     if (previous) previous->MakeCurrent();
     return problem;
 }
