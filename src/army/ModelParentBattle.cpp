@@ -18,10 +18,6 @@ void ModelParent::ReflectBattle(Type<ModelParent>& t) {
 }
 
 namespace {
-bool IsDead(GameObject* go) {
-    auto* h = go ? go->GetComponent<HealthObject>() : nullptr;
-    return h && h->healthStatu == HealthStatu::Dead;
-}
 HealthObject* HealthOf(GameObject* go) { return go ? go->GetComponent<HealthObject>() : nullptr; }
 GameObject* At(const std::vector<Ref<GameObject>>& list, size_t i) { return i < list.size() ? list[i].get() : nullptr; }
 void StoreApproach(GameObject* walker, Coroutine c) {
@@ -33,7 +29,7 @@ void ModelParent::GetSameTypeList(CharacterType targetType, std::vector<Ref<Game
     for (const auto& r : childList) {
         GameObject* go = r.get();
         // Soldiers already gone or fallen take no part in the next fight.
-        if (!go || IsDead(go)) continue;
+        if (!go || IsDeadObject(go)) continue;
         auto* lu = go->GetComponent<LevelUpdater>();
         if (lu && lu->type == targetType) sameTypeList.push_back(r);
     }
@@ -68,7 +64,7 @@ void ModelParent::MatchMeleeChildAndEnemy() {
     // Enemies destroyed before the fight are not fought.
     std::vector<Ref<GameObject>> enemies;
     for (const auto& r : meleeEnemyList)
-        if (r && !IsDead(r.get())) enemies.push_back(r);
+        if (r && !IsDeadObject(r.get())) enemies.push_back(r);
     const size_t S = meleeSoldierList.size(), E = enemies.size();
     if (S == 0 || E == 0) return;
     auto walk = [this](GameObject* mover, GameObject* target, bool isEnemyAttack, bool isNeedTargetAttack, float rate) {
@@ -105,7 +101,7 @@ void ModelParent::MatchRangedSoldierChildAndEnemy() {
         if (GameObject* s = r.get()) FindNearestEnemyShoot(s);
     const auto enemies = rangedEnemyList;
     for (const auto& r : enemies)
-        if (GameObject* e = r.get(); e && !IsDead(e)) FindNearestChildShoot(e, true);
+        if (GameObject* e = r.get(); e && !IsDeadObject(e)) FindNearestChildShoot(e, true);
 }
 
 void ModelParent::FindNearestEnemyShoot(GameObject* attacker) {
@@ -204,7 +200,7 @@ Routine ModelParent::MoveToTargertAttack(Ref<Transform> walker, Ref<Transform> g
     bool walked = false;
     while (true) {
         if (!walker || !goal) co_return;
-        if (IsDead(walker->gameObject()) || Vector3::Distance(walker->position(), goal->position()) <= 1.5f) break;
+        if (IsDeadObject(walker->gameObject()) || Vector3::Distance(walker->position(), goal->position()) <= 1.5f) break;
         co_await Wait::Frame();
         if (!walker || !goal) co_return;
         if (Animator* a = anim.get()) a->SetBool("StartRun", true), walked = true;
@@ -225,12 +221,12 @@ Routine ModelParent::MoveToTargertAttack(Ref<Transform> walker, Ref<Transform> g
     GameObject* w = walker->gameObject();
     GameObject* t = goal ? goal->gameObject() : nullptr;
     if (isEnemyAttack) {
-        if (auto* enemy = w->GetComponent<Enemy>(); enemy && !IsDead(w)) enemy->StartAttack(HealthOf(t), false);
-        if (isNeedTargetAttack && t && !IsDead(t))
+        if (auto* enemy = w->GetComponent<Enemy>(); enemy && !IsDeadObject(w)) enemy->StartAttack(HealthOf(t), false);
+        if (isNeedTargetAttack && t && !IsDeadObject(t))
             if (auto* soldier = t->GetComponent<ModelChild>()) soldier->StartAttack(HealthOf(w), false);
     } else {
-        if (auto* soldier = w->GetComponent<ModelChild>(); soldier && !IsDead(w)) soldier->StartAttack(HealthOf(t), false);
-        if (isNeedTargetAttack && t && !IsDead(t))
+        if (auto* soldier = w->GetComponent<ModelChild>(); soldier && !IsDeadObject(w)) soldier->StartAttack(HealthOf(t), false);
+        if (isNeedTargetAttack && t && !IsDeadObject(t))
             if (auto* enemy = t->GetComponent<Enemy>()) enemy->StartAttack(HealthOf(w), false);
     }
 }

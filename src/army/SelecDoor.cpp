@@ -19,10 +19,6 @@ using Scripts::TamskGameKit::Tools::LevelUpdater;
 
 namespace {
 
-void Erase(SelecDoor::ObjList& list, GameObject* go) {
-    list.erase(std::remove_if(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.get() == go; }), list.end());
-}
-
 // Kills a soldier through its health, so its death handling runs.
 void Kill(GameObject* go) {
     if (auto* h = go->GetComponent<HealthObject>(); h && h->hp != 0) h->TakeDamage(h->hp);
@@ -86,7 +82,7 @@ void SelecDoor::Downgrade(ObjList& list) {
         auto* lu = go ? go->GetComponent<LevelUpdater>() : nullptr;
         if (!lu || lu->level != 1) continue;
         Kill(go);
-        Erase(childList, go);
+        std::erase(childList, go);
         MyLogger::Log("RemoveCurrent=====>" + go->name());
     }
 
@@ -105,7 +101,7 @@ void SelecDoor::Downgrade(ObjList& list) {
         const Vector3 at = e->transform()->position();
         Kill(e);
         e->SetActive(false);
-        Erase(childList, e);
+        std::erase(childList, e);
         MyLogger::Log("KillCurrent=====>" + e->name());
         GameObject* made = Instantiate(lower, home);
         if (!made) continue;

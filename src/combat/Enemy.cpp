@@ -17,13 +17,6 @@ using namespace engine;
 using namespace Scripts::TamskGameKit::Tools;
 using Scripts::TamskGameKit::UI::Panel::GamePanel;
 
-namespace {
-void RemoveFrom(std::vector<Ref<GameObject>>& list, GameObject* go) {
-    list.erase(std::remove_if(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.get() == go; }),
-               list.end());
-}
-}  // namespace
-
 void Enemy::Start() {
     Init();
     if (HealthObject* h = health.get()) {
@@ -132,7 +125,7 @@ void Enemy::Dead(HealthObject*) {
         if (auto* rb = GetComponent<Rigidbody>()) rb->set_isKinematic(true);
         if (Renderer* r = wallRdr.get()) r->set_enabled(false);
         if (army) {
-            RemoveFrom(army->meleeEnemyList, gameObject());
+            std::erase(army->meleeEnemyList, gameObject());
             for (const auto& c : army->childList)
                 if (GameObject* go = c.get())
                     if (auto* ao = go->GetComponent<AttackObject>()) ao->target = nullptr;
@@ -142,7 +135,7 @@ void Enemy::Dead(HealthObject*) {
     case CharacterType::RangedEnemy:
     case CharacterType::MeleeEnemy:
         if (army) {
-            RemoveFrom(lu->type == CharacterType::RangedEnemy ? army->rangedEnemyList : army->meleeEnemyList, gameObject());
+            std::erase(lu->type == CharacterType::RangedEnemy ? army->rangedEnemyList : army->meleeEnemyList, gameObject());
             army->ReportEnemyDead(lu->level);
         }
         // A static enemy has no controller to play its fall on.

@@ -68,13 +68,17 @@ void HealthObject::Reflect(Type<HealthObject>& t) {
         .method("HealHealth", &HealthObject::HealHealth);
 }
 
+bool IsDeadObject(engine::GameObject* go) {
+    auto* h = go ? go->GetComponent<HealthObject>() : nullptr;
+    return h && h->IsDead();
+}
+
 engine::GameObject* NearestLiving(const std::vector<engine::Ref<engine::GameObject>>& units, engine::Vector3 from) {
     engine::GameObject* best = nullptr;
     float bestDist = 0.0f;
     for (const auto& r : units) {
         engine::GameObject* go = r.get();
-        if (!go) continue;
-        if (auto* h = go->GetComponent<HealthObject>(); h && h->IsDead()) continue;
+        if (!go || IsDeadObject(go)) continue;
         const float d = engine::Vector3::Distance(go->transform()->position(), from);
         if (!best || d < bestDist) best = go, bestDist = d;
     }

@@ -46,6 +46,9 @@ public:
     static void Reflect(engine::Type<HealthObject>& t);
 };
 
+// Whether `go` carries a health that is dead (a unit without health never dies; null is not dead).
+bool IsDeadObject(engine::GameObject* go);
+
 // The nearest of `units` to `from` that is still present and not dead (null when none): how
 // soldiers and enemies pick whom to strike.
 engine::GameObject* NearestLiving(const std::vector<engine::Ref<engine::GameObject>>& units, engine::Vector3 from);
