@@ -12,25 +12,10 @@
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::LevelUpManager;
-using Scripts::TamskGameKit::Tools::HealthStatu;
-
-namespace {
-
-bool IsDeadObject(GameObject* go) {
-    auto* h = go->GetComponent<ModelChild::HealthObject>();
-    return h && h->healthStatu == HealthStatu::Dead;
-}
-
-void Erase(ModelParent::ObjList& list, GameObject* go) {
-    list.erase(std::remove_if(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.get() == go; }),
-               list.end());
-}
-
-}  // namespace
 
 bool ModelChild::IsDead() const {
     HealthObject* h = healthObject.get();
-    return h && h->healthStatu == HealthStatu::Dead;
+    return h && h->IsDead();
 }
 
 void ModelChild::Awake() {
@@ -95,7 +80,7 @@ void ModelChild::OnCollisionEnter(const Collision& collision) {
     Prefab updater =
         partner && levels.IsCanMerge(*partner, *otherUpdater) ? levels.MergeTwoSoldier(*partner, *otherUpdater) : nullptr;
     if (updater) {
-        Erase(army->childList, partner->gameObject());
+        std::erase(army->childList, partner->gameObject());
         if (auto* r = partner->GetComponent<Rigidbody>()) r->set_isKinematic(true);
         if (auto* r = otherObj->GetComponent<Rigidbody>()) r->set_isKinematic(true);
         StartCoroutine(MergeMove(otherObj->transform(), partner->transform(), updater));
@@ -113,16 +98,12 @@ void ModelChild::ChangModelColor() {
 }
 
 void ModelChild::ForgetWalk(int id) {
-    hostedWalks_.erase(std::remove_if(hostedWalks_.begin(), hostedWalks_.end(), [id](const HostedWalk& w) { return w.id == id; }),
-                       hostedWalks_.end());
+    std::erase_if(hostedWalks_, [id](const HostedWalk& w) { return w.id == id; });
 }
 
 Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTrans, Prefab updater) {
     const int walk = ++walkSerial_;
     hostedWalks_.push_back({walk, moveTrans, targetTrans});
-    auto broken = [&] {
-        return !moveTrans || !targetTrans || IsDeadObject(moveTrans->gameObject()) || IsDeadObject(targetTrans->gameObject());
-    };
     auto giveUp = [&] {
         ForgetWalk(walk);
         if (ModelParent* army = ModelParent::Instance.get()) {
@@ -130,13 +111,13 @@ Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTra
             if (targetTrans) army->Readmit(targetTrans->gameObject());
         }
     };
-    if (broken()) {
+    if (ModelParent::MergePairBroken(moveTrans, targetTrans)) {
         giveUp();
         co_return;
     }
     while (Vector3::Distance(moveTrans->position(), targetTrans->position()) > 0.2f) {
         co_await Wait::Frame();
-        if (broken()) {
+        if (ModelParent::MergePairBroken(moveTrans, targetTrans)) {
             giveUp();
             co_return;
         }
@@ -146,24 +127,8 @@ Routine ModelChild::MergeMove(Ref<Transform> moveTrans, Ref<Transform> targetTra
     ForgetWalk(walk);
     ModelParent* army = ModelParent::Instance.get();
     if (!army) co_return;
-    GameObject* fx = nullptr;
-    if (ParticleManager* pm = ParticleManager::Instance.get())
-        fx = pm->PlayCustomeEffect(transform()->position() + Vector3::up(), Vector3(0, 0, -1), pm->mergeEffect, 2.0f);
-    const Vector3 place = targetTrans->position() + Vector3(0, 0, -0.2f);
-    Destroy(moveTrans->gameObject());
-    Destroy(targetTrans->gameObject());
-    GameObject* made = Instantiate(updater, place, Quaternion::identity(), army->transform());
+    GameObject* made = army->FinishMerge(moveTrans.get(), targetTrans.get(), updater, transform()->position() + Vector3::up());
     if (!made) co_return;
-    auto* child = made->GetComponent<ModelChild>();
-    if (child) {
-        child->isOnQuene = true;
-        if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);
-    }
-    if (fx) fx->transform()->SetParent(made->transform(), true);
-    if (FramingGroup* g = army->targetGroup.get()) {
-        g->AddMember(made->transform(), 1.0f, 1.0f);
-        g->RemoveMember(targetTrans.get());
-    }
     auto* madeUpdater = made->GetComponent<LevelUpdater>();
     if (madeUpdater && army->FindSameTypeInChildList(madeUpdater, madeUpdater->extra)) {
         army->MergeModel(madeUpdater);
@@ -184,7 +149,7 @@ void ModelChild::OnDestroy() {
         for (const Ref<Transform>& t : {w.move, w.target})
             if (t && t.get() != transform()) army->Readmit(t->gameObject());
     if (army->childList.size() > 1) {
-        Erase(army->childList, gameObject());
+        std::erase(army->childList, gameObject());
         if (FramingGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
     }
 }
@@ -208,11 +173,11 @@ void ModelChild::Dead(HealthObject* health) {
         if (!out) out = army->transform()->parent();
         transform()->SetParent(out, true);
         if (army->childList.size() > 1) {
-            Erase(army->childList, gameObject());
+            std::erase(army->childList, gameObject());
             if (FramingGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
         }
-        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::RangedSoldier) Erase(army->rangedSoldierList, gameObject());
-        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) Erase(army->meleeSoldierList, gameObject());
+        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::RangedSoldier) std::erase(army->rangedSoldierList, gameObject());
+        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) std::erase(army->meleeSoldierList, gameObject());
     }
     if (Animator* a = anim.get()) a->Play("Dead");
     if (Rigidbody* r = rb.get()) r->set_isKinematic(true);

@@ -14,23 +14,9 @@
 using namespace engine;
 using Scripts::TamskGameKit::Manager::LevelUpManager;
 using Scripts::TamskGameKit::Tools::HealthObject;
-using Scripts::TamskGameKit::Tools::HealthStatu;
+using Scripts::TamskGameKit::Tools::IsDeadObject;
 
 namespace {
-
-bool IsDeadObject(GameObject* go) {
-    auto* h = go->GetComponent<HealthObject>();
-    return h && h->healthStatu == HealthStatu::Dead;
-}
-
-void Erase(ModelParent::ObjList& list, GameObject* go) {
-    list.erase(std::remove_if(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.get() == go; }),
-               list.end());
-}
-
-bool Contains(const ModelParent::ObjList& list, GameObject* go) {
-    return std::any_of(list.begin(), list.end(), [go](const Ref<GameObject>& r) { return r.get() == go; });
-}
 
 void SetKinematic(GameObject* go, bool on) {
     if (auto* rb = go->GetComponent<Rigidbody>()) rb->set_isKinematic(on);
@@ -142,8 +128,8 @@ void ModelParent::MergeModel(LevelUpdater* target) {
         UpdateLevel();
         return;
     }
-    Erase(childList, partner->gameObject());
-    Erase(childList, target->gameObject());
+    std::erase(childList, partner->gameObject());
+    std::erase(childList, target->gameObject());
     SetKinematic(partner->gameObject(), true);
     SetKinematic(target->gameObject(), true);
     mergeCoroutine = StartCoroutine(MergeModelIE(target->transform(), partner->transform(), updater));
@@ -152,50 +138,59 @@ void ModelParent::MergeModel(LevelUpdater* target) {
 void ModelParent::Readmit(GameObject* soldier) {
     if (!soldier || soldier->IsBeingDestroyed() || IsDeadObject(soldier)) return;
     SetKinematic(soldier, false);
-    if (!Contains(childList, soldier)) childList.emplace_back(soldier);
+    if (std::find(childList.begin(), childList.end(), soldier) == childList.end()) childList.emplace_back(soldier);
     if (FramingGroup* g = targetGroup.get()) g->AddMember(soldier->transform(), 1.0f, 1.0f);
     UpdateLevel();
 }
 
+bool ModelParent::MergePairBroken(const Ref<Transform>& moveTrans, const Ref<Transform>& targetTrans) {
+    return !moveTrans || !targetTrans || IsDeadObject(moveTrans->gameObject()) || IsDeadObject(targetTrans->gameObject());
+}
+
+GameObject* ModelParent::FinishMerge(Transform* moveTrans, Transform* targetTrans, Prefab updater, Vector3 effectAt) {
+    GameObject* fx = nullptr;
+    if (ParticleManager* pm = ParticleManager::Instance.get())
+        fx = pm->PlayCustomeEffect(effectAt, Vector3(0, 0, -1), pm->mergeEffect, 2.0f);
+    const Vector3 place = targetTrans->position() + Vector3(0, 0, -0.2f);
+    Destroy(moveTrans->gameObject());
+    Destroy(targetTrans->gameObject());
+    GameObject* made = Instantiate(updater, place, Quaternion::identity(), transform());
+    if (!made) return nullptr;
+    if (auto* child = made->GetComponent<ModelChild>()) {
+        child->isOnQuene = true;
+        if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);
+    }
+    if (fx) fx->transform()->SetParent(made->transform(), true);
+    if (FramingGroup* g = targetGroup.get()) {
+        g->AddMember(made->transform(), 1.0f, 1.0f);
+        g->RemoveMember(targetTrans);
+    }
+    return made;
+}
+
 Routine ModelParent::MergeModelIE(Ref<Transform> moveTrans, Ref<Transform> targetTrans, Prefab updater) {
     // Either soldier gone or dead ends the walk; the survivor goes back into the army.
-    auto broken = [&] {
-        return !moveTrans || !targetTrans || IsDeadObject(moveTrans->gameObject()) || IsDeadObject(targetTrans->gameObject());
-    };
     auto giveUp = [&] {
         if (moveTrans) Readmit(moveTrans->gameObject());
         if (targetTrans) Readmit(targetTrans->gameObject());
     };
-    if (broken()) {
+    if (MergePairBroken(moveTrans, targetTrans)) {
         giveUp();
         co_return;
     }
     while (Vector3::Distance(moveTrans->position(), targetTrans->position()) > 0.2f) {
         co_await Wait::Frame();
-        if (broken()) {
+        if (MergePairBroken(moveTrans, targetTrans)) {
             giveUp();
             co_return;
         }
         const float k = Mathf::Clamp(Time::deltaTime() * mergerSpeed, 0.0f, 1.0f);
         moveTrans->set_position(Vector3::Lerp(moveTrans->position(), targetTrans->position(), k));
     }
-    GameObject* fx = nullptr;
-    if (ParticleManager* pm = ParticleManager::Instance.get())
-        fx = pm->PlayCustomeEffect(transform()->position() + Vector3::up() * 0.5f, Vector3(0, 0, -1), pm->mergeEffect, 2.0f);
-    const Vector3 place = targetTrans->position() + Vector3(0, 0, -0.2f);
-    Destroy(moveTrans->gameObject());
-    Destroy(targetTrans->gameObject());
-    GameObject* made = Instantiate(updater, place, Quaternion::identity(), transform());
+    GameObject* made = FinishMerge(moveTrans.get(), targetTrans.get(), updater, transform()->position() + Vector3::up() * 0.5f);
     if (!made) co_return;
-    if (auto* child = made->GetComponent<ModelChild>()) {
-        child->isOnQuene = true;
-        if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);
-    }
-    if (fx) fx->transform()->SetParent(made->transform(), true);
-    if (FramingGroup* g = targetGroup.get()) g->AddMember(made->transform(), 1.0f, 1.0f);
     childList.emplace_back(made);
     UpdateLevel();
-    if (FramingGroup* g = targetGroup.get()) g->RemoveMember(targetTrans.get());
 }
 
 Routine ModelParent::UpdateLevelIE(float interval) {

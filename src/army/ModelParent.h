@@ -9,7 +9,6 @@
 #include "platform/core/Routine.h"
 #include "platform/data/Template.h"
 #include "platform/framing/FramingGroup.h"
-#include "platform/framing/FramingGroup.h"
 #include "ui/LevelHUD.h"
 #include "ui/SingletonMono.h"
 
@@ -52,6 +51,12 @@ public:
     void MergeModel(LevelUpdater* target);
     engine::Routine MergeModelIE(engine::Ref<engine::Transform> moveTrans, engine::Ref<engine::Transform> targetTrans,
                                  engine::Prefab updater);
+    // Either soldier of a merge walk gone or dead: the walk cannot finish.
+    static bool MergePairBroken(const engine::Ref<engine::Transform>& moveTrans, const engine::Ref<engine::Transform>& targetTrans);
+    // The end of a merge walk: the pair gives way to a running soldier made from `updater` at the
+    // target's place, framed in its stead (null when it could not be made). Not yet listed.
+    engine::GameObject* FinishMerge(engine::Transform* moveTrans, engine::Transform* targetTrans, engine::Prefab updater,
+                                    engine::Vector3 effectAt);
     engine::Routine UpdateLevelIE(float interval);
     bool CheckLastChild();
     void ShowFailPanel();
