@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "RegisterGameTypes.h"
-#include "TestWorld.h"
+#include "support/GameWorld.h"
 #include "army/LevelUpdater.h"
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
@@ -18,14 +17,13 @@
 
 namespace testing_support {
 
-class ArmyTest : public TestWorld {
+class ArmyTest : public GameWorld {
 protected:
     using LevelUpdater = Scripts::TamskGameKit::Tools::LevelUpdater;
     using CharacterType = Scripts::TamskGameKit::Tools::CharacterType;
 
     void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
+        GameWorld::SetUp();
         level = engine::GameObject::Create("Level");
         framing = engine::GameObject::Create("Framing", level->transform())->AddComponent<engine::FramingGroup>();
         fallen = engine::GameObject::Create("Fallen", level->transform());

@@ -216,13 +216,7 @@ namespace {
 
 using namespace engine;
 
-class ShippedRingsTest : public testing_support::TestWorld {
-protected:
-    void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
-    }
-};
+class ShippedRingsTest : public testing_support::GameWorld {};
 
 // Every runner level rings its army and its squad (where it has one), and its camera has a fight
 // group of its own.

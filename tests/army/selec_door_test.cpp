@@ -5,11 +5,10 @@
 #include <map>
 
 #include "DoorPrediction.h"
-#include "TestWorld.h"
+#include "support/GameWorld.h"
 #include "army/LevelUpManager.h"
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
-#include "RegisterGameTypes.h"
 #include "army/SelecDoor.h"
 #include "platform/data/Resources.h"
 #include "platform/framing/FramingGroup.h"
@@ -21,11 +20,10 @@ namespace {
 
 using namespace door_prediction;
 
-class SelecDoorTest : public testing_support::TestWorld {
+class SelecDoorTest : public testing_support::GameWorld {
 protected:
     void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
+        GameWorld::SetUp();
         Debug::isDebugBuild = true;  // the door's kit log lines
         world->set_dataRoot(FixtureDir("army/fixtures/Doors"));
         auto* level = GameObject::Create("Level");

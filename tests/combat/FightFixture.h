@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "RegisterGameTypes.h"
-#include "TestWorld.h"
+#include "support/GameWorld.h"
 #include "army/LevelUpdater.h"
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
@@ -20,7 +19,7 @@
 
 namespace testing_support {
 
-class FightTest : public TestWorld {
+class FightTest : public GameWorld {
 protected:
     using CharacterType = Scripts::TamskGameKit::Tools::CharacterType;
     using HealthObject = Scripts::TamskGameKit::Tools::HealthObject;
@@ -28,8 +27,7 @@ protected:
     using LevelUpdater = Scripts::TamskGameKit::Tools::LevelUpdater;
 
     void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
+        GameWorld::SetUp();
         level = engine::GameObject::Create("Level")->transform();
         auto* fx = engine::GameObject::Create("Effects", level)->AddComponent<ParticleManager>();
         std::string err;

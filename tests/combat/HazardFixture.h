@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "RegisterGameTypes.h"
-#include "TestWorld.h"
+#include "support/GameWorld.h"
 #include "combat/HealthObject.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Template.h"
@@ -12,13 +11,8 @@
 
 namespace testing_support {
 
-class HazardTest : public TestWorld {
+class HazardTest : public GameWorld {
 protected:
-    void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
-    }
-
     // A soldier as the army's templates make it: tagged "Player", a body without gravity, a capsule.
     Scripts::TamskGameKit::Tools::HealthObject* Soldier(const std::string& name, engine::Vector3 pos, int hp = 7,
                                                        const std::string& tag = "Player") {

@@ -1,8 +1,7 @@
 // The wall's block health bar: number and blocks after hits, its fade in and out, and a new level.
 #include <gtest/gtest.h>
 
-#include "RegisterGameTypes.h"
-#include "TestWorld.h"
+#include "support/GameWorld.h"
 #include "combat/BlockHPBar.h"
 #include "combat/HealthObject.h"
 #include "platform/data/Resources.h"
@@ -15,12 +14,8 @@ using Scripts::TamskGameKit::Tools::HealthObject;
 
 namespace {
 
-class BlockHPBarTest : public testing_support::TestWorld {
+class BlockHPBarTest : public testing_support::GameWorld {
 protected:
-    void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
-    }
     // A bar of `blocks` filled images with a number and a canvas group, hidden as the panel holds it.
     BlockHPBar* Bar(int blocks) {
         auto* go = GameObject::Create("Bar");

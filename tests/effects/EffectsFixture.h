@@ -1,19 +1,14 @@
 // A world with the game's types registered and the shipped configuration (overlay template, flashes).
 #pragma once
 
-#include "RegisterGameTypes.h"
-#include "TestWorld.h"
+#include "support/GameWorld.h"
 #include "effects/MaterialAnimation.h"
 #include "platform/render/Renderer.h"
 
 namespace testing_support {
 
-class EffectsTest : public TestWorld {
+class EffectsTest : public GameWorld {
 protected:
-    void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
-    }
     // An object with a mesh renderer holding `slots` plain materials.
     engine::MeshRenderer* RendererObject(const std::string& name, int slots = 1) {
         auto* go = engine::GameObject::Create(name);

@@ -1,8 +1,7 @@
 // A world with a block manager, its pivot and shadow material, and unit blocks made in code.
 #pragma once
 
-#include "RegisterGameTypes.h"
-#include "TestWorld.h"
+#include "support/GameWorld.h"
 #include "effects/MaterialAnimation.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
@@ -11,16 +10,11 @@
 
 namespace testing_support {
 
-class PuzzleTest : public TestWorld {
+class PuzzleTest : public GameWorld {
 protected:
     using BlockRoller = Scripts::TamskGameKit::TPhysics::BlockRoller;
     using BlockManager = Scripts::TamskGameKit::Manager::BlockManager;
     using RotateDir = Scripts::TamskGameKit::TPhysics::RotateDir;
-
-    void SetUp() override {
-        TestWorld::SetUp();
-        RegisterGameTypes();
-    }
 
     BlockManager* MakeManager() {
         auto* go = engine::GameObject::Create("BlockManager");
