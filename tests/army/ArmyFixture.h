@@ -2,7 +2,9 @@
 // display, effect spawner and fallen-soldier place, and soldiers made from the shipped templates.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/GameWorld.h"
 #include "army/LevelUpdater.h"
@@ -69,6 +71,12 @@ protected:
                 auto* u = go->GetComponent<LevelUpdater>();
                 out.push_back(Scripts::TamskGameKit::Tools::CharacterTypeName(u->type) + " " + std::to_string(u->level));
             }
+        return out;
+    }
+    // The same, order aside (where merges finish in either order).
+    std::vector<std::string> ListedSorted() const {
+        std::vector<std::string> out = Listed();
+        std::sort(out.begin(), out.end());
         return out;
     }
     int ArmyChildren() const { return armyObj->transform()->childCount(); }

@@ -120,9 +120,7 @@ TEST_F(ArmySceneTest, ASoldierMergedAwayWhileHostingAnotherWalkLeavesThatPairInT
     EXPECT_FALSE(host) << "merged into a level-2 soldier";
     ASSERT_TRUE(far && ranged);
     EXPECT_EQ(Unlisted(armyObj, army, framing), std::vector<std::string>{});
-    std::vector<std::string> got = Listed();
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"MeleeSoldier 2", "RangedSoldier 1", "RangedSoldier 1"}));
+    EXPECT_EQ(ListedSorted(), (std::vector<std::string>{"MeleeSoldier 2", "RangedSoldier 1", "RangedSoldier 1"}));
     EXPECT_EQ(army->currentlevel, 4);
     EXPECT_EQ(HudText(), "4");
 }
@@ -148,17 +146,13 @@ TEST_F(ArmySceneTest, DowngradeThenStrayThenUpgradeKeepsEverySoldierInTheFight) 
     armyObj->AddComponent<ScriptedRun>();
     StepSeconds(1.5);
     EXPECT_TRUE(Logged("------------降级"));
-    std::vector<std::string> lowered = Listed();
-    std::sort(lowered.begin(), lowered.end());
-    EXPECT_EQ(lowered, (std::vector<std::string>{"MeleeSoldier 1", "RangedSoldier 1"}));
+    EXPECT_EQ(ListedSorted(), (std::vector<std::string>{"MeleeSoldier 1", "RangedSoldier 1"}));
     StepSeconds(3.0);  // past the stray and the upgrade door, every merge walk done
     EXPECT_TRUE(Logged("----------升级"));
     EXPECT_FALSE(up->GetComponent<SelecDoor>()->isFirst);
     EXPECT_EQ(Unlisted(armyObj, army, framing), std::vector<std::string>{});
     // The stray's walk ended with its host: the pair stands in the army unmerged.
-    std::vector<std::string> got = Listed();
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, (std::vector<std::string>{"MeleeSoldier 2", "RangedSoldier 1", "RangedSoldier 1"}));
+    EXPECT_EQ(ListedSorted(), (std::vector<std::string>{"MeleeSoldier 2", "RangedSoldier 1", "RangedSoldier 1"}));
     EXPECT_EQ(army->currentlevel, 4);
     EXPECT_EQ(HudText(), "4");
 }
