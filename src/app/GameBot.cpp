@@ -34,6 +34,7 @@ namespace {
 
 struct ArmyView {
     bool present = false;
+    Transform* root = nullptr;  // the army object its soldiers stand under
     Vector3 centre;     // mean position of the soldiers running together
     float front = 0;    // z of the foremost soldier
     float halfWidth = 0;
@@ -50,6 +51,7 @@ ArmyView SeeArmy() {
     ArmyView v;
     ModelParent* army = FindObjectOfType<ModelParent>();
     if (!army) return v;
+    v.root = army->transform();
     int n = 0;
     float minX = 1e9f, maxX = -1e9f;
     for (Transform* t : army->transform()->children()) {
@@ -86,21 +88,17 @@ std::optional<DoorView> SeeDoorAhead(const ArmyView& army, float lookAhead) {
 
 // The centre of the strays standing ahead on the army's stretch of road.
 std::optional<float> SeeStraysAhead(const ArmyView& army, float lookAhead) {
-    ModelParent* armyObj = FindObjectOfType<ModelParent>();
     float sum = 0;
     int n = 0;
-    float nearest = 1e9f;
     for (auto* h : FindObjectsOfType<Scripts::TamskGameKit::Tools::HealthObject>()) {
         GameObject* go = h->gameObject();
-        if (!go->CompareTag("Player") || (armyObj && go->transform()->IsChildOf(armyObj->transform()))) continue;
+        if (!go->CompareTag("Player") || go->transform()->IsChildOf(army.root)) continue;
         Vector3 p = go->transform()->position();
         if (p.z < army.front || p.z > army.front + lookAhead || std::fabs(p.x - army.road.x) > 4) continue;
-        nearest = std::min(nearest, p.z);
         sum += p.x;
         ++n;
     }
     if (n == 0) return std::nullopt;
-    (void)nearest;
     return sum / (float)n;
 }
 
@@ -190,9 +188,6 @@ public:
     }
 
 private:
-    // The plan for the level under way, chosen when its run starts.
-    char Outcome() const { return outcome_; }
-
     // ---- random plan: every choice comes from the seeded generator, so a run repeats exactly ----
     char PlanFor(int level) { return plan_.outcomes[(size_t)level % plan_.outcomes.size()]; }
 
@@ -244,7 +239,7 @@ private:
         lastCentre_ = army.road;
         if (still_ > 2.0f && world.time() - startedAt_ > 2.0 && !AnyEnemyStanding()) return false;
         hazards_.Look(world, army.road.x);
-        float lane = Outcome() == 'r' ? RandomLaneX(world, army) : ChooseLaneX(army, hazards_, Outcome() != 'l');
+        float lane = outcome_ == 'r' ? RandomLaneX(world, army) : ChooseLaneX(army, hazards_, outcome_ != 'l');
         DragToward(world, input, *cam, army, lane);
         return true;
     }
@@ -382,7 +377,7 @@ private:
 
     GameBotPlan plan_;
     std::mt19937 rng_;
-    char outcome_ = 'w';
+    char outcome_ = 'w';  // the plan for the level under way, chosen when its run starts
     bool pressed_ = false;
     bool pressedSettles_ = false;
     Vector2 pressAt_;

@@ -10,8 +10,8 @@ namespace app {
 
 struct GameBotPlan {
     // One letter per level, repeated: 'w' plays to win (upgrade doors, strays), 'l' to lose
-    // (downgrade doors), 'r' picks one of the two at random. A level that ends without a fight is
-    // settled through the developer buttons. A puzzle level has no failure: every plan solves it.
+    // (downgrade doors), 'r' picks one of the two at random. Only play settles a level, never a
+    // developer button. A puzzle level has no failure: every plan solves it.
     std::string outcomes = "w";
     // Quit after this many settled levels (< 0: play on).
     int levels = -1;
