@@ -102,7 +102,6 @@ TEST_F(PuzzleCycleE2E, PuzzlesInARowThenTheRunnerLevelAfterShowsItsGamePanel) {
     while (isPuzzle(next)) next = (next + 1) % rows, ++inRow;
     ASSERT_GE(inRow, 1);
 
-    const bool debugWas = Debug::isDebugBuild;
     Debug::SetConsoleEnabled(false);
     {
         WorldOptions o;
@@ -152,7 +151,6 @@ TEST_F(PuzzleCycleE2E, PuzzlesInARowThenTheRunnerLevelAfterShowsItsGamePanel) {
         for (auto& p : gm->panelMgr->panels) EXPECT_NE(p.get(), puzzlePanel->gameObject()) << "closed through the stack";
         world.DestroyAll();
     }
-    Debug::isDebugBuild = debugWas;
     Debug::SetConsoleEnabled(true);
     app::SetBotFactory(nullptr);
 }

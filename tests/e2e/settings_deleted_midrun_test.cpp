@@ -26,8 +26,6 @@ TEST(SettingsDeletedMidRunE2E, SavingGoesOnAndTheNextLaunchResumesFromTheLatestP
     auto log = std::make_shared<CaptureSink>();
     Debug::SetConsoleEnabled(false);
     Debug::AddSink(log);
-    const bool debugBefore = Debug::isDebugBuild;
-    Debug::isDebugBuild = true;  // the bot settles levels through the developer buttons
     app::RegisterAllTypes();
     app::UseGameBot({"w", 3, 1});
 
@@ -75,7 +73,6 @@ TEST(SettingsDeletedMidRunE2E, SavingGoesOnAndTheNextLaunchResumesFromTheLatestP
         EXPECT_EQ(Settings::store().loadReport(), "");
         world.DestroyAll();
     }
-    Debug::isDebugBuild = debugBefore;
     Debug::RemoveSink(log);
     Debug::SetConsoleEnabled(true);
     std::filesystem::remove_all(dir);
