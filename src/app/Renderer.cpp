@@ -465,7 +465,6 @@ void Renderer::SortMeshes(std::vector<MeshItem>& opaque, std::vector<MeshItem>& 
         if (a.depth != b.depth) return a.depth > b.depth;
         return !a.overlay && b.overlay;  // the overlay after its base
     });
-
 }
 
 void Renderer::DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector<MeshItem>& transparent, const glm::mat4& vp,
@@ -514,7 +513,6 @@ void Renderer::DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector
         if (it.overlay) glDisable(GL_POLYGON_OFFSET_FILL);
     }
     glBindVertexArray(0);
-
 }
 
 // Line renderers as camera-facing strips.
@@ -548,7 +546,6 @@ void Renderer::DrawLines(engine::World& world, engine::Camera& cam, const glm::m
         }
     }
     DrawUnlit(tris, vp, 0, kNoTex);
-
 }
 
 // Particles as soft dots facing the camera, far ones first.
@@ -586,7 +583,6 @@ void Renderer::DrawParticles(engine::World& world, engine::Camera& cam, const gl
         push(c - rx + uy, col, 0, 1);
     }
     DrawUnlit(tris, vp, dotTex_, kRgba);
-
 }
 
 engine::Color Renderer::ButtonTint(const engine::Graphic& g) const {
