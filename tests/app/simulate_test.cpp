@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "TestWorld.h"
@@ -15,16 +14,11 @@ using app::SimRun;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testing_support::ReadAll;
 
 std::vector<SimRun> ReadCsv(const std::string& path) {
     std::vector<SimRun> out;
-    std::stringstream ss(ReadFile(path));
+    std::stringstream ss(ReadAll(path));
     std::string line;
     std::getline(ss, line);
     EXPECT_EQ(line, app::SimCsvHeader());
@@ -56,8 +50,8 @@ TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
     ASSERT_EQ(a.exitCode, 0) << a.out << a.err;
     auto b = Simulate({"--plan", "random", "--runs", "3", "--seed", "7", "--jobs", "1"}, dir + "/b");
     ASSERT_EQ(b.exitCode, 0) << b.out << b.err;
-    std::string csv = ReadFile(dir + "/a/simulation.csv");
-    EXPECT_EQ(csv, ReadFile(dir + "/b/simulation.csv"));
+    std::string csv = ReadAll(dir + "/a/simulation.csv");
+    EXPECT_EQ(csv, ReadAll(dir + "/b/simulation.csv"));
     std::vector<SimRun> runs = ReadCsv(dir + "/a/simulation.csv");
     ASSERT_FALSE(runs.empty());
     for (auto& r : runs) {
@@ -91,10 +85,10 @@ TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone)
     EXPECT_GE(runnerRuns, 4 * 2 * 2);
     // The summary names every level and both plans; the report holds the three charts and the table.
     EXPECT_NE(r.out.find("100.0"), std::string::npos) << r.out;
-    std::string html = ReadFile(dir + "/out/report.html");
+    std::string html = ReadAll(dir + "/out/report.html");
     for (const char* s : {"Win rate per level and plan", "Difficulty curve", "Time per level", "<table>", "<svg"})
         EXPECT_NE(html.find(s), std::string::npos) << s;
-    EXPECT_EQ(ReadFile(dir + "/out/report.svg").rfind("<svg", 0), 0u);
+    EXPECT_EQ(ReadAll(dir + "/out/report.svg").rfind("<svg", 0), 0u);
 }
 
 TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
@@ -105,7 +99,7 @@ TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
     EXPECT_EQ(runs[0].outcome, "timeout");
     EXPECT_GE(runs[0].seconds, 2.0);
     EXPECT_NE(r.out.find("did not settle"), std::string::npos) << r.out;
-    std::string log = ReadFile(dir + "/slow/.runs/L1-win-0/run.log");
+    std::string log = ReadAll(dir + "/slow/.runs/L1-win-0/run.log");
     EXPECT_NE(log.find("the level did not settle. The runner is at"), std::string::npos) << log;
 }
 

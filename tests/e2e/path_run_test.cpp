@@ -2,9 +2,7 @@
 // the army where the road first stops for a fight is what those doors make of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "TestWorld.h"
 #include "army/DoorPrediction.h"
@@ -13,6 +11,7 @@
 #include "army/SelecDoor.h"
 #include "app/Bot.h"
 #include "app/GameBot.h"
+#include "app/RunExe.h"
 #include "app/Registration.h"
 #include "app/StartScene.h"
 #include "combat/RegularMovingBody.h"
@@ -31,12 +30,7 @@ namespace {
 // The rows (0-based) of the shipped levels whose road holds at least two door pairs, in table order.
 std::vector<std::pair<int, std::string>> DoorLevelRows() {
     const std::string data = testing_support::SourceDir() + "/data/Resources/";
-    auto read = [](const std::string& f) {
-        std::ifstream in(f);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    };
+    auto read = testing_support::ReadAll;
     std::vector<std::pair<int, std::string>> rows;
     auto table = nlohmann::json::parse(read(data + "Data/LevelSceneData.json"));
     int row = 0;
