@@ -29,6 +29,14 @@ void SetLayer(Transform* t, const char* layer) {
 void OpenInput() {
     if (ClickCheckPanel* p = ClickCheckPanel::Instance()) p->isCanHitRay = true;
 }
+
+// The real undo button back in place of the stand-in shown while a roll runs.
+void GiveUndoButtonBack() {
+    if (ClickCheckPanel* p = ClickCheckPanel::Instance()) {
+        p->SetUndoButtonEnableValueFake(false);
+        p->SetUndoButtonEnableValue(true);
+    }
+}
 }  // namespace
 
 void BlockRoller::Init() {
@@ -163,28 +171,51 @@ void BlockRoller::RefuseRoll(bool isUndo, const char* why) {
         // The manager took the roll off the history already: it goes back on, and the real undo
         // button comes back.
         if (BlockManager* mgr = BlockManager::Instance()) mgr->rotatedBlockRollers.emplace_back(this);
-        if (ClickCheckPanel* p = ClickCheckPanel::Instance()) {
-            p->SetUndoButtonEnableValueFake(false);
-            p->SetUndoButtonEnableValue(true);
-        }
+        GiveUndoButtonBack();
     }
     OpenInput();
 }
 
-void BlockRoller::Rotate() {
-    if (isRotate) return;
+Tween BlockRoller::StartRoll(bool isUndo, float duration) {
+    if (isRotate) return {};
     std::array<Vector3, 4> ground;
-    if (!FindGroundPoints(ground)) return RefuseRoll(false, "cannot find the four edges of its bottom face");
+    if (!FindGroundPoints(ground)) {
+        RefuseRoll(isUndo, "cannot find the four edges of its bottom face");
+        return {};
+    }
     Transform* pivot = TemporaryParent();
-    if (!pivot) return RefuseRoll(false, "has no pivot (no block manager with a temporaryParent)");
+    if (!pivot) {
+        RefuseRoll(isUndo, "has no pivot (no block manager with a temporaryParent)");
+        return {};
+    }
     StartRotate();
-    isUndoRoll_ = false;
+    isUndoRoll_ = isUndo;
+    if (isUndo) {
+        // Back the way it came: the landing shadow hides until the block faces its own way again.
+        dir = FlipAxis(dir);
+        SetLayer(NextStepShadow(), "Invisible");
+        SetShadowAlpha(0.0f, 0.0f);
+        CalculateNextRotate();
+    }
     const int d = (int)dir;
     pivot->SetPositionAndRotation(ground[(size_t)d], Quaternion::identity());
     transform()->SetParent(pivot, true);
     const Quaternion end = Quaternion::AngleAxis((float)sign[(size_t)d] * 90.0f, axis[(size_t)d]);
+    return TweenRotateQuaternion(pivot, end, duration).SetEase(Ease::InCirc);
+}
+
+void BlockRoller::FaceOwnWayAgain() {
+    dir = FlipAxis(dir);
+    SetLayer(NextStepShadow(), "Default");
+    SetShadowAlpha(kShadowAlpha, kShadowFadeIn);
+    CalculateNextRotate();
+}
+
+void BlockRoller::Rotate() {
+    Tween roll = StartRoll(false, rotation_duration);
+    if (!roll) return;
     Ref<BlockRoller> self(this);
-    currentTween = TweenRotateQuaternion(pivot, end, rotation_duration).SetEase(Ease::InCirc).OnComplete([self] {
+    currentTween = roll.OnComplete([self] {
         BlockRoller* b = self.get();
         if (!b) return;
         Debug::Log("OnComplete!");
@@ -217,40 +248,21 @@ void BlockRoller::SetShadowAlpha(float alpha, float duration) {
 }
 
 void BlockRoller::BackToLastRotate() {
-    if (isRotate) return;
-    std::array<Vector3, 4> ground;
-    if (!FindGroundPoints(ground)) return RefuseRoll(true, "cannot find the four edges of its bottom face");
-    Transform* pivot = TemporaryParent();
-    if (!pivot) return RefuseRoll(true, "has no pivot (no block manager with a temporaryParent)");
-    StartRotate();
-    isUndoRoll_ = true;
-    dir = FlipAxis(dir);
-    SetLayer(NextStepShadow(), "Invisible");
-    SetShadowAlpha(0.0f, 0.0f);
-    CalculateNextRotate();
-    const int d = (int)dir;
-    pivot->SetPositionAndRotation(ground[(size_t)d], Quaternion::identity());
-    transform()->SetParent(pivot, true);
-    const Quaternion end = Quaternion::AngleAxis((float)sign[(size_t)d] * 90.0f, axis[(size_t)d]);
+    Tween roll = StartRoll(true, kUndoDuration);
+    if (!roll) return;
     Ref<BlockRoller> self(this);
-    currentTween = TweenRotateQuaternion(pivot, end, kUndoDuration).SetEase(Ease::InCirc).OnComplete([self] {
+    currentTween = roll.OnComplete([self] {
         BlockRoller* b = self.get();
         if (!b) return;
         Debug::Log("OnComplete!");
         b->DoneRotate();
         if (b->currentRotateCount > 0) --b->currentRotateCount;
         b->isRotateRightPosition = b->currentRotateCount == b->targetRotateCount;
-        b->dir = FlipAxis(b->dir);
-        SetLayer(b->NextStepShadow(), "Default");
-        b->SetShadowAlpha(kShadowAlpha, kShadowFadeIn);
-        b->CalculateNextRotate();
+        b->FaceOwnWayAgain();
         BlockManager* mgr = BlockManager::Instance();
         Debug::Log("---------------Back" + std::to_string(mgr ? mgr->rotatedBlockRollers.size() : 0));
-        if (ClickCheckPanel* p = ClickCheckPanel::Instance()) {
-            p->SetUndoButtonEnableValueFake(false);
-            p->SetUndoButtonEnableValue(true);
-            p->isCanHitRay = true;
-        }
+        GiveUndoButtonBack();
+        OpenInput();
         b->OnRotateFinshed.Invoke();
     });
 }
@@ -347,15 +359,9 @@ void BlockRoller::Stopped(GameObject* other) {
             // An undo that could not land: the block faces its own way again and the roll it
             // tried to take back stays in the history.
             b->isUndoRoll_ = false;
-            b->dir = FlipAxis(b->dir);
-            SetLayer(b->NextStepShadow(), "Default");
-            b->SetShadowAlpha(kShadowAlpha, kShadowFadeIn);
-            b->CalculateNextRotate();
+            b->FaceOwnWayAgain();
             if (BlockManager* mgr = BlockManager::Instance()) mgr->rotatedBlockRollers.emplace_back(b);
-            if (ClickCheckPanel* p = ClickCheckPanel::Instance()) {
-                p->SetUndoButtonEnableValueFake(false);
-                p->SetUndoButtonEnableValue(true);
-            }
+            GiveUndoButtonBack();
         }
         OpenInput();
     };

@@ -73,6 +73,11 @@ private:
     bool FindGroundPoints(std::array<engine::Vector3, 4>& out);
     // A roll that cannot start: input opens again (an undo also gets its buttons and history back).
     void RefuseRoll(bool isUndo, const char* why);
+    // The common start of a roll and of its undo: the block hangs on the pivot at the edge it turns
+    // over; the returned tween turns it (none when the roll was refused or one already runs).
+    engine::Tween StartRoll(bool isUndo, float duration);
+    // After an undo, ended or stopped: the block's own direction and its landing shadow again.
+    void FaceOwnWayAgain();
     void Stopped(engine::GameObject* other);
     void SetShadowAlpha(float alpha, float duration);
 
