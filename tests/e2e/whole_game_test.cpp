@@ -89,7 +89,9 @@ TEST(WholeGameE2E, EveryLevelInOrderFromAFreshSaveEndsAtTheFirstAgainWithTheGold
         size_t next = text.find(line, at);
         ASSERT_NE(next, std::string::npos) << "row " << i << ": " << line;
         at = next + line.size();
-        if (i < n) EXPECT_NE(text.find("RecordGold ==>" + std::to_string(100 * i)), std::string::npos) << "win " << i + 1;
+        if (i < n) {
+            EXPECT_NE(text.find("RecordGold ==>" + std::to_string(100 * i)), std::string::npos) << "win " << i + 1;
+        }
     }
     EXPECT_EQ(text.find("RecordGold ==>" + std::to_string(100 * n)), std::string::npos) << "one reward per win";
 
@@ -134,7 +136,9 @@ TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
             for (auto& c : o["components"]) {
                 const std::string type = c["component"].get<std::string>();
                 EXPECT_FALSE(pieceParts.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
-                if (row.runner) EXPECT_TRUE(frame.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
+                if (row.runner) {
+                    EXPECT_TRUE(frame.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
+                }
                 if (type == "WayPoint") behaviours.insert(c["nextBehavior"].get<std::string>());
             }
         });
