@@ -80,7 +80,7 @@ void ModelChild::OnCollisionEnter(const Collision& collision) {
     Prefab updater =
         partner && levels.IsCanMerge(*partner, *otherUpdater) ? levels.MergeTwoSoldier(*partner, *otherUpdater) : nullptr;
     if (updater) {
-        std::erase(army->childList, partner->gameObject());
+        EraseObject(army->childList, partner->gameObject());
         if (auto* r = partner->GetComponent<Rigidbody>()) r->set_isKinematic(true);
         if (auto* r = otherObj->GetComponent<Rigidbody>()) r->set_isKinematic(true);
         StartCoroutine(MergeMove(otherObj->transform(), partner->transform(), updater));
@@ -149,7 +149,7 @@ void ModelChild::OnDestroy() {
         for (const Ref<Transform>& t : {w.move, w.target})
             if (t && t.get() != transform()) army->Readmit(t->gameObject());
     if (army->childList.size() > 1) {
-        std::erase(army->childList, gameObject());
+        EraseObject(army->childList, gameObject());
         if (FramingGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
     }
 }
@@ -173,11 +173,11 @@ void ModelChild::Dead(HealthObject* health) {
         if (!out) out = army->transform()->parent();
         transform()->SetParent(out, true);
         if (army->childList.size() > 1) {
-            std::erase(army->childList, gameObject());
+            EraseObject(army->childList, gameObject());
             if (FramingGroup* g = army->targetGroup.get()) g->RemoveMember(transform());
         }
-        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::RangedSoldier) std::erase(army->rangedSoldierList, gameObject());
-        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) std::erase(army->meleeSoldierList, gameObject());
+        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::RangedSoldier) EraseObject(army->rangedSoldierList, gameObject());
+        if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) EraseObject(army->meleeSoldierList, gameObject());
     }
     if (Animator* a = anim.get()) a->Play("Dead");
     if (Rigidbody* r = rb.get()) r->set_isKinematic(true);

@@ -128,8 +128,8 @@ void ModelParent::MergeModel(LevelUpdater* target) {
         UpdateLevel();
         return;
     }
-    std::erase(childList, partner->gameObject());
-    std::erase(childList, target->gameObject());
+    EraseObject(childList, partner->gameObject());
+    EraseObject(childList, target->gameObject());
     SetKinematic(partner->gameObject(), true);
     SetKinematic(target->gameObject(), true);
     mergeCoroutine = StartCoroutine(MergeModelIE(target->transform(), partner->transform(), updater));
@@ -138,7 +138,8 @@ void ModelParent::MergeModel(LevelUpdater* target) {
 void ModelParent::Readmit(GameObject* soldier) {
     if (!soldier || soldier->IsBeingDestroyed() || IsDeadObject(soldier)) return;
     SetKinematic(soldier, false);
-    if (std::find(childList.begin(), childList.end(), soldier) == childList.end()) childList.emplace_back(soldier);
+    if (std::none_of(childList.begin(), childList.end(), [soldier](const Ref<GameObject>& r) { return r.get() == soldier; }))
+        childList.emplace_back(soldier);
     if (FramingGroup* g = targetGroup.get()) g->AddMember(soldier->transform(), 1.0f, 1.0f);
     UpdateLevel();
 }

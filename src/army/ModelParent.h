@@ -96,3 +96,9 @@ private:
     // Shows a display again after it faded out, so a total that rises above zero is seen.
     static void ShowAgain(LevelHUD* hud);
 };
+
+// Takes `go` out of an army or enemy list. Compared through get(): clang finds Ref == T* ambiguous
+// under C++20's rewritten comparisons.
+inline void EraseObject(ModelParent::ObjList& list, engine::GameObject* go) {
+    std::erase_if(list, [go](const engine::Ref<engine::GameObject>& r) { return r.get() == go; });
+}

@@ -82,7 +82,7 @@ void SelecDoor::Downgrade(ObjList& list) {
         auto* lu = go ? go->GetComponent<LevelUpdater>() : nullptr;
         if (!lu || lu->level != 1) continue;
         Kill(go);
-        std::erase(childList, go);
+        EraseObject(childList, go);
         MyLogger::Log("RemoveCurrent=====>" + go->name());
     }
 
@@ -101,7 +101,7 @@ void SelecDoor::Downgrade(ObjList& list) {
         const Vector3 at = e->transform()->position();
         Kill(e);
         e->SetActive(false);
-        std::erase(childList, e);
+        EraseObject(childList, e);
         MyLogger::Log("KillCurrent=====>" + e->name());
         GameObject* made = Instantiate(lower, home);
         if (!made) continue;

@@ -125,7 +125,7 @@ void Enemy::Dead(HealthObject*) {
         if (auto* rb = GetComponent<Rigidbody>()) rb->set_isKinematic(true);
         if (Renderer* r = wallRdr.get()) r->set_enabled(false);
         if (army) {
-            std::erase(army->meleeEnemyList, gameObject());
+            EraseObject(army->meleeEnemyList, gameObject());
             for (const auto& c : army->childList)
                 if (GameObject* go = c.get())
                     if (auto* ao = go->GetComponent<AttackObject>()) ao->target = nullptr;
@@ -135,7 +135,7 @@ void Enemy::Dead(HealthObject*) {
     case CharacterType::RangedEnemy:
     case CharacterType::MeleeEnemy:
         if (army) {
-            std::erase(lu->type == CharacterType::RangedEnemy ? army->rangedEnemyList : army->meleeEnemyList, gameObject());
+            EraseObject(lu->type == CharacterType::RangedEnemy ? army->rangedEnemyList : army->meleeEnemyList, gameObject());
             army->ReportEnemyDead(lu->level);
         }
         // A static enemy has no controller to play its fall on.
