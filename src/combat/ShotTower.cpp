@@ -1,6 +1,6 @@
 #include "combat/ShotTower.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "combat/BulletPool.h"
 #include "combat/HealthObject.h"
@@ -44,23 +44,23 @@ void ShotTower::AddTrackEnemy(HealthObject* obj) {
 void ShotTower::RemoveTrackEnemy(HealthObject* obj) {
     obj->OnDead.Remove<&ShotTower::ReportEnemyDead>(this);
     Transform* t = obj->transform();
-    // Compared through get(): clang finds Ref == T* ambiguous under C++20's rewritten comparisons.
-    enemyGrp.erase(std::remove_if(enemyGrp.begin(), enemyGrp.end(), [t](const Ref<Transform>& e) { return e.get() == t; }),
-                   enemyGrp.end());
+    EraseEnemy(t);
     if (curEnemy.get() == t) curEnemy = enemyGrp.empty() ? Ref<Transform>() : enemyGrp.front();
 }
 
 void ShotTower::ReportEnemyDead(HealthObject* obj) {
     Transform* t = obj->transform();
-    // Compared through get(): clang finds Ref == T* ambiguous under C++20's rewritten comparisons.
-    enemyGrp.erase(std::remove_if(enemyGrp.begin(), enemyGrp.end(), [t](const Ref<Transform>& e) { return e.get() == t; }),
-                   enemyGrp.end());
+    EraseEnemy(t);
     curEnemy = enemyGrp.empty() ? Ref<Transform>() : enemyGrp.front();
 }
 
+void ShotTower::EraseEnemy(Transform* t) {
+    // Compared through get(): clang finds Ref == T* ambiguous under C++20's rewritten comparisons.
+    std::erase_if(enemyGrp, [t](const Ref<Transform>& e) { return e.get() == t; });
+}
+
 void ShotTower::DropGoneEnemies() {
-    enemyGrp.erase(std::remove_if(enemyGrp.begin(), enemyGrp.end(), [](const Ref<Transform>& t) { return !t; }),
-                   enemyGrp.end());
+    std::erase_if(enemyGrp, [](const Ref<Transform>& t) { return !t; });
     if (!curEnemy && !enemyGrp.empty()) curEnemy = enemyGrp.front();
 }
 

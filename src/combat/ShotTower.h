@@ -45,6 +45,7 @@ public:
 
 private:
     engine::Routine ShotBulletIE();
+    void EraseEnemy(engine::Transform* t);
     // Forgets soldiers destroyed without dying or leaving (a merge removes both halves silently).
     void DropGoneEnemies();
     engine::Coroutine shotRoutine_;
