@@ -53,8 +53,7 @@ void LevelNewsBadge::Refresh() {
 }
 
 void LevelNewsBadge::OnPressed() {
-    if (GameManager* gm = GameManager::Instance())
-        if (gm->curLevel > Settings::GetInt(kSeenKey, -1)) Settings::SetInt(kSeenKey, gm->curLevel);
+    if (CurrentLevelIsNew()) Settings::SetInt(kSeenKey, GameManager::Instance()->curLevel);
     if (GameObject* b = badge.get()) b->SetActive(false);
 }
 
