@@ -76,9 +76,10 @@ void PlayerWayLineMove::MoveToNextWayLine() {
     if (seq_MoveToNext) seq_MoveToNext.Kill();
     seq_MoveToNext = Tweens::Sequence();
     seq_MoveToNext.SetTarget(this);
+    auto straight = [&] { return TweenMove(me, nt->position(), distance / moveSpeed).SetEase(Ease::Linear); };
     switch (cur->nextBehavior) {
         case NextBehavior::StraightLineMove:
-            seq_MoveToNext.Append(TweenMove(me, nt->position(), distance / moveSpeed).SetEase(Ease::Linear));
+            seq_MoveToNext.Append(straight());
             break;
         case NextBehavior::CurveMove:
             seq_MoveToNext.Append(TweenAlongPath(me, CurveMovePoints(*cur, *next), distance / moveSpeed,
@@ -90,7 +91,7 @@ void PlayerWayLineMove::MoveToNextWayLine() {
             seq_MoveToNext.Append(TweenJump(me, nt->position(), 2, 1, jumpTime));
             break;
         case NextBehavior::StarightLineAndTurn:
-            seq_MoveToNext.Append(TweenMove(me, nt->position(), distance / moveSpeed).SetEase(Ease::Linear));
+            seq_MoveToNext.Append(straight());
             seq_MoveToNext.Join(TweenRotate(me, nt->eulerAngles(), angle / rotateSpeed, RotateMode::Fast).SetEase(Ease::Linear));
             break;
         case NextBehavior::JumpAndTurn:
@@ -101,7 +102,7 @@ void PlayerWayLineMove::MoveToNextWayLine() {
             TweenPath* path = cur->tweenPath.get();
             if (!path || path->wps.empty()) {
                 // Reported at the start; a straight move keeps the run going.
-                seq_MoveToNext.Append(TweenMove(me, nt->position(), distance / moveSpeed).SetEase(Ease::Linear));
+                seq_MoveToNext.Append(straight());
                 break;
             }
             float duration = 0;
