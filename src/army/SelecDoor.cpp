@@ -105,7 +105,6 @@ void SelecDoor::Downgrade(ObjList& list) {
         MyLogger::Log("KillCurrent=====>" + e->name());
         GameObject* made = Instantiate(lower, home);
         if (!made) continue;
-        made->transform()->Translate(Vector3(0, 0.1f, 0));
         made->transform()->set_position(at + Vector3(0, 0.1f, 0));
         MyLogger::Log("NewAdd=====>" + made->name());
         SetRunning(made);
