@@ -67,7 +67,7 @@ void ScopeController::FadeAway() {
 
 void ScopeController::SetScopeScaleAndPosByChildCount(int childCount, Vector3 pos) {
     transform()->set_position(pos + Vector3(0, 0.01f, 0));
-    ChangeScopeScale((float)childCount * kScalePerUnit);
+    SetScopeScale(childCount);
 }
 
 void ScopeController::SetScopeScale(int childCount) { ChangeScopeScale((float)childCount * kScalePerUnit); }
