@@ -4,15 +4,10 @@
 #include "combat/HealthObject.h"
 
 using namespace engine;
-using Scripts::TamskGameKit::Tools::HealthObject;
-using Scripts::TamskGameKit::Tools::HealthStatu;
+using Scripts::TamskGameKit::Tools::IsDeadObject;
 
 namespace {
-bool Alive(GameObject* go) {
-    if (!go || go->IsBeingDestroyed()) return false;
-    auto* h = go->GetComponent<HealthObject>();
-    return !h || h->healthStatu != HealthStatu::Dead;
-}
+bool Alive(GameObject* go) { return go && !go->IsBeingDestroyed() && !IsDeadObject(go); }
 }  // namespace
 
 void FightFraming::Awake() {
