@@ -6,6 +6,7 @@
 #include "platform/core/Debug.h"
 #include "puzzle/BlockManager.h"
 #include "puzzle/ClickCheckPanel.h"
+#include "puzzle/PuzzleSolver.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::BlockManager;
@@ -16,7 +17,6 @@ namespace Scripts::TamskGameKit::TPhysics {
 namespace {
 constexpr float kGroundHeight = 0.01f;
 constexpr double kSideMargin = 0.01;
-constexpr float kBlockedOverlap = 0.0001f;
 constexpr float kUndoDuration = 1.0f;
 constexpr float kShadowAlpha = 0.34901962f;  // 89/255
 constexpr float kShadowFadeIn = 0.3f;
@@ -300,22 +300,6 @@ RotateDir BlockRoller::FlipAxis(RotateDir d) {
     return d;
 }
 
-namespace {
-// Whether a standing block in `other` takes the landing place `landing`. The measure alone misreads
-// two cases: an axis whose overlap is exactly 0 is left out of the product, so a block merely
-// touching the landing place face to face weighs as much as the other two axes' overlaps (about 1
-// once the turn's rounding error is in them); and a product of exactly 1, a block filling the whole
-// landing place, reads as 0. A block takes the place when it overlaps it on every axis.
-bool TakesLandingPlace(const Bounds& other, const Bounds& landing, float v) {
-    if (!other.Intersects(landing)) return false;
-    for (int i = 0; i < 3; ++i) {
-        const float o = std::fabs(other.extents[i] + landing.extents[i]) - std::fabs(other.center[i] - landing.center[i]);
-        if (o <= kBlockedOverlap) return false;
-    }
-    return v > kBlockedOverlap || v == 0.0f;
-}
-}  // namespace
-
 void BlockRoller::OnCollisionEnter(const Collision& collision) {
     GameObject* other = collision.gameObject;
     if (!other || !other->CompareTag("RollerBlock")) return;
@@ -330,7 +314,7 @@ void BlockRoller::OnCollisionEnter(const Collision& collision) {
     const Bounds otherBounds = otherRenderer->bounds();
     const float v = CheckBoundsIntersectValue(otherBounds, shadow_bounds);
     Debug::Log("---Hit " + other->name() + " ==> iValue ==>" + std::to_string(v));
-    if (!TakesLandingPlace(otherBounds, shadow_bounds, v)) {
+    if (!PuzzleSolver::Blocks(shadow_bounds, otherBounds)) {
         Debug::Log("------" + other->name() + " Passed");
         ignoreDict[other->GetInstanceID()] = true;
         return;

@@ -29,7 +29,11 @@ Bounds PuzzleSolver::RollBox(const Bounds& box, RotateDir dir) {
 }
 
 bool PuzzleSolver::Blocks(const Bounds& landing, const Bounds& other) {
-    // As the rolling block judges it: overlap on every axis, and a volume beyond rounding error.
+    // How a rolling block judges what it touches, and how the solver plans. The block's logged
+    // measure alone misreads two cases: an axis whose overlap is exactly 0 is left out of its
+    // product, so a block merely touching the landing place face to face weighs as much as the other
+    // two axes' overlaps; and a product of exactly 1, a block filling the whole landing place, reads
+    // as 0. A block takes the place when it overlaps it on every axis beyond rounding error.
     float volume = 1.0f;
     for (int i = 0; i < 3; ++i) {
         const float o = landing.extents[i] + other.extents[i] - std::fabs(landing.center[i] - other.center[i]);
