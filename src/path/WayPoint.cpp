@@ -15,18 +15,6 @@ const char* ArriveStateName(ArriveState s) {
     return "?";
 }
 
-const char* NextBehaviorName(NextBehavior b) {
-    switch (b) {
-        case NextBehavior::StraightLineMove: return "StraightLineMove";
-        case NextBehavior::CurveMove: return "CurveMove";
-        case NextBehavior::Jump: return "Jump";
-        case NextBehavior::StarightLineAndTurn: return "StarightLineAndTurn";
-        case NextBehavior::JumpAndTurn: return "JumpAndTurn";
-        case NextBehavior::PathMove: return "PathMove";
-    }
-    return "?";
-}
-
 void WayPoint::Reflect(Type<WayPoint>& t) {
     t.base<Component>()
         .field("arriveState", &WayPoint::arriveState)
@@ -86,10 +74,6 @@ std::vector<Vector3> CurveMovePoints(const WayPoint& from, const WayPoint& to) {
     Vector3 local = ft->InverseTransformPoint(to.transform()->position());
     Vector3 control = ft->TransformPoint(Vector3(0, local.y / 2, local.z));
     return BezierMath::GetPath(ft->position(), control, to.transform()->position(), 100);
-}
-
-std::vector<Vector3> PathMovePoints(const WayPoint& from) {
-    return from.tweenPath ? from.tweenPath->wps : std::vector<Vector3>{};
 }
 
 namespace {

@@ -16,7 +16,6 @@ enum class PointType { None = 0, Start = 1, WayPoint = 2, Reward = 3, End = 4 };
 enum class NextMoveType { None = 0, Move = 1, Rise = 2, Gliding = 3 };
 
 const char* ArriveStateName(ArriveState s);
-const char* NextBehaviorName(NextBehavior b);
 
 class WayPoint : public engine::Component {
 public:
@@ -54,8 +53,6 @@ struct BezierMath {
 // The curve a CurveMove follows from `from` to `to`: it leaves along `from`'s forward axis, with its
 // control point at `to`'s depth in `from`'s axes and halfway up to `to`'s height; 101 points.
 std::vector<engine::Vector3> CurveMovePoints(const WayPoint& from, const WayPoint& to);
-// The points a PathMove passes after leaving `from` (its path's points).
-std::vector<engine::Vector3> PathMovePoints(const WayPoint& from);
 // Length of each stretch of the path the runner follows: from `start` through `wps`, with the path's type.
 std::vector<float> PathSegmentLengths(engine::Vector3 start, const engine::TweenPath& path);
 // Points along that path, `perSegment` samples per stretch, first and last included.
