@@ -120,7 +120,9 @@ TEST_F(RunnerTest, ArrivalHandlingByState) {
         ASSERT_GT(SecondsUntilAt(Point(line, 1)), 0) << ArriveStateName(c.state);
         StepSeconds(0.5);
         EXPECT_EQ(runner->playerMoveControl->enabled(), c.steeringOn) << ArriveStateName(c.state);
-        if (c.log) EXPECT_TRUE(Logged(c.log)) << ArriveStateName(c.state);
+        if (c.log) {
+            EXPECT_TRUE(Logged(c.log)) << ArriveStateName(c.state);
+        }
         EXPECT_EQ(runner->transform()->position(), Vector3(0, 0, 2));
         DestroyImmediate(runner->gameObject());
         DestroyImmediate(line->gameObject());
