@@ -42,15 +42,6 @@ void ModelParent::Update() {
     }
 }
 
-void ModelParent::ShowAgain(LevelHUD* hud) {
-    CanvasGroup* group = hud->cg.get();
-    if (!group) return;
-    if (group->gameObject()->activeSelf() && group->alpha() >= 1.0f) return;
-    KillTweens(group);
-    group->set_alpha(1.0f);
-    group->gameObject()->SetActive(true);
-}
-
 void ModelParent::UpdateLevel() {
     int sum = 0;
     for (const Ref<GameObject>& r : childList) {
@@ -60,7 +51,7 @@ void ModelParent::UpdateLevel() {
     }
     if (LevelHUD* hud = levelHUD.get()) {
         if (sum > 0) {
-            ShowAgain(hud);
+            hud->ShowAgain();
             hud->UpdateLevelText((float)currentlevel, (float)sum);
         } else {
             hud->Fadeout();
@@ -76,7 +67,7 @@ void ModelParent::UpdateTotalLevel(int level) {
         return;
     }
     if (hud) {
-        ShowAgain(hud);
+        hud->ShowAgain();
         hud->UpdateLevelText((float)currentlevel, (float)(currentlevel + level));
     }
     currentlevel += level;

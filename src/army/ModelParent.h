@@ -91,10 +91,6 @@ public:
     static void Reflect(engine::Type<ModelParent>& t);
     // Reflection of the battle's level data (wall, boss...).
     static void ReflectBattle(engine::Type<ModelParent>& t);
-
-private:
-    // Shows a display again after it faded out, so a total that rises above zero is seen.
-    static void ShowAgain(LevelHUD* hud);
 };
 
 // Takes `go` out of an army or enemy list. Compared through get(): clang finds Ref == T* ambiguous

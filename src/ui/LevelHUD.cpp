@@ -45,6 +45,15 @@ void LevelHUD::Fadeout() {
     });
 }
 
+void LevelHUD::ShowAgain() {
+    CanvasGroup* group = cg.get();
+    if (!group) return;
+    if (group->gameObject()->activeSelf() && group->alpha() >= 1.0f) return;
+    KillTweens(group);
+    group->set_alpha(1.0f);
+    group->gameObject()->SetActive(true);
+}
+
 void LevelHUD::Reflect(Type<LevelHUD>& t) {
     t.base<Component>()
         .field("levelText", &LevelHUD::levelText)

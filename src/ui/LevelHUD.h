@@ -21,6 +21,8 @@ public:
 
     void UpdateLevelText(float start, float end);
     void Fadeout();
+    // Shown again after a fade-out (a total that rises above zero again is seen).
+    void ShowAgain();
 
     static void Reflect(engine::Type<LevelHUD>& t);
 };
