@@ -108,7 +108,9 @@ TEST_P(PhysicsPairTest, OverlappingBodiesFollowTheContactRules) {
     FixedSteps(3);
     EXPECT_EQ(Log(a)->enters(), p.expectedEnters) << p.name;
     EXPECT_EQ(Log(b)->enters(), p.expectedEnters) << p.name;
-    if (p.expectedEnters == 0) EXPECT_EQ(Log(a)->any() + Log(b)->any(), 0) << p.name;
+    if (p.expectedEnters == 0) {
+        EXPECT_EQ(Log(a)->any() + Log(b)->any(), 0) << p.name;
+    }
     if (p.expectedEnters && !p.triggerA) {
         EXPECT_EQ(Log(a)->last.gameObject, b);
         EXPECT_EQ(Log(b)->last.gameObject, a);

@@ -60,7 +60,9 @@ TEST_F(RendererTest, WorldBoundsFollowRotationAndScale) {
         EXPECT_TRUE(b.center == c.position);
         EXPECT_TRUE(b.center == want.center);
         EXPECT_TRUE(b.extents == want.extents) << b.extents.x << " " << b.extents.y << " " << b.extents.z;
-        if (c.wantExtents != Vector3::zero()) EXPECT_TRUE(b.extents == c.wantExtents) << c.euler.y;
+        if (c.wantExtents != Vector3::zero()) {
+            EXPECT_TRUE(b.extents == c.wantExtents) << c.euler.y;
+        }
     }
 }
 

@@ -40,7 +40,9 @@ TEST_F(SdkTest, AnalyticsFileHoldsOneLinePerDesignEvent) {
         EXPECT_EQ(lines[i]["type"], "design");
         EXPECT_EQ(lines[i]["eventId"], events[i].first);
         EXPECT_FLOAT_EQ(lines[i]["value"].get<float>(), events[i].second);
-        if (i) EXPECT_GT(lines[i]["frame"].get<int>(), lines[i - 1]["frame"].get<int>());
+        if (i) {
+            EXPECT_GT(lines[i]["frame"].get<int>(), lines[i - 1]["frame"].get<int>());
+        }
     }
     EXPECT_EQ(LoggedCount("Analytics: design event"), std::size(events));
 }
