@@ -5,27 +5,29 @@
 #include <memory>
 
 #include "SDL.h"
-#include "app/Bot.h"
-#include "app/GameBot.h"
-#include "app/HeldLog.h"
-#include "app/LevelCheck.h"
-#include "app/Simulate.h"
 #include "app/Cli.h"
 #include "app/Paths.h"
-#include "app/Registration.h"
 #include "app/Renderer.h"
-#include "app/StartScene.h"
-#include "app/StartupCheck.h"
-#include "flow/GameStop.h"
 #include "app/Window.h"
 #include "platform/core/Debug.h"
 #include "platform/core/Runner.h"
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Settings.h"
-#include "ui/LevelPanels.h"
+#include "tools/Bot.h"
+#include "tools/Game.h"
+#include "tools/GameBot.h"
+#include "tools/HeldLog.h"
+#include "tools/LevelCheck.h"
+#include "tools/Simulate.h"
+#include "tools/StartScene.h"
+#include "tools/StartupCheck.h"
 
 namespace app {
+
+using tools::BotDriver;
+using tools::HeldLog;
+
 namespace {
 
 int Fail(int code, const std::string& message) {
@@ -46,20 +48,20 @@ int StartWorld(engine::World& world, const AppOptions& o) {
     }
     // 1-based on the command line, a row of the level table in the store.
     if (o.level > 0) world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", o.level - 1);
-    StartGameSystems(world);
+    tools::StartGameSystems(world);
     // Held back from the console while loading, so a failure reads as the one line below.
     auto held = std::make_shared<engine::CaptureSink>();
     engine::GameObject* scene = nullptr;
     {
         HeldLog hold(held);
-        scene = LoadStartScene(world);
+        scene = tools::LoadStartScene(world);
     }
     if (scene) {
         engine::ConsoleSink console;
         for (const auto& line : held->lines) console.Write(line.type, line.message);
     } else {
         const std::string& why = engine::Resources::lastError();
-        return Fail(kExitBadScene, "cannot load the start scene " + std::string(kStartScenePath) +
+        return Fail(kExitBadScene, "cannot load the start scene " + std::string(tools::kStartScenePath) +
                                        (why.empty() ? std::string() : ": " + why));
     }
     return kExitOk;
@@ -168,9 +170,10 @@ const AppOptions* LaunchOptions() { return CurrentOptions(); }
 
 int RunApp(int argc, char** argv) {
     // Tools that share the game's loader and classes, as subcommands of the one executable.
-    if (argc > 1 && std::string(argv[1]) == "check") return RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string(argv[1]) == "check")
+        return tools::RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc), ResolveDataRoot);
     if (argc > 1 && std::string(argv[1]) == "simulate")
-        return RunSimulateCommand(std::vector<std::string>(argv + 2, argv + argc));
+        return tools::RunSimulateCommand(std::vector<std::string>(argv + 2, argv + argc), ResolveDataRoot);
     AppOptions o;
     std::string error;
     if (!ParseCommandLine(argc, argv, o, error)) return Fail(kExitUsage, error);
@@ -180,7 +183,7 @@ int RunApp(int argc, char** argv) {
     }
     if (o.debug) {
         engine::Debug::isDebugBuild = true;
-        Scripts::TamskGameKit::UI::Panel::DebugBuildOnly::shown = true;
+        tools::ShowDeveloperButtons();
     }
     std::shared_ptr<engine::FileSink> logSink;
     if (!o.logFile.empty()) {
@@ -205,10 +208,10 @@ int RunApp(int argc, char** argv) {
         return Fail(kExitIo, "cannot make the settings folder " + saveFolder);
 
     CurrentOptions() = &o;
-    RegisterAllTypes();
+    tools::RegisterAllTypes();
     // A broken asset the start scene reaches fails here, in one line, before any window shows.
-    if (std::string problem = CheckStartAssets(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
-    if (o.autoplay) UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed});
+    if (std::string problem = tools::CheckStartAssets(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
+    if (o.autoplay) tools::UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed});
     int rc;
     {
         engine::WorldOptions wo;
@@ -218,7 +221,7 @@ int RunApp(int argc, char** argv) {
         world.MakeCurrent();
         rc = o.headless ? RunHeadlessMode(world, o) : RunWindowed(world, o, dataRoot);
         // A level or panel that could not be made stopped the game: say which, and fail.
-        if (std::string why = Scripts::TamskGameKit::Flow::GameStopReason(); rc == kExitOk && !why.empty())
+        if (std::string why = tools::GameStopReason(); rc == kExitOk && !why.empty())
             rc = Fail(kExitBadLevel, why);
     }
     CurrentOptions() = nullptr;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "TestWorld.h"
-#include "app/Registration.h"
+#include "tools/Game.h"
 #include "app/Renderer.h"
 #include "app/Window.h"
 #include "platform/render/Camera.h"
@@ -23,7 +23,7 @@ class AppRenderer : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         window = std::make_unique<app::Window>();
         std::string err;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
-#include "app/Registration.h"
-#include "app/StartScene.h"
+#include "tools/Game.h"
+#include "tools/StartScene.h"
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
 #include "flow/GameManager.h"
@@ -21,11 +21,11 @@ class ShippedArmyTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
     }
     ModelParent* Launch(int level) {
         Settings::SetInt("CurrentLevel", level);
-        EXPECT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
+        EXPECT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
         StepFrames(3);
         return ModelParent::Instance.get();
     }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
-#include "app/Registration.h"
-#include "app/StartScene.h"
+#include "tools/Game.h"
+#include "tools/StartScene.h"
 #include "combat/BulletPool.h"
 #include "combat/RegularMovingBody.h"
 #include "flow/GameManager.h"
@@ -20,7 +20,7 @@ class StartScenePool : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
     }
     static Transform* LevelRoot() {
         auto* scene = Manager::SceneManager::Instance().currentSceneRoot.get();
@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(StartScenePool, PoolLivesOutsideTheLevelsAndOutlivesThem) {
-    ASSERT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
+    ASSERT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
     StepFrames(3);
     BulletPool* pool = BulletPool::Instance();
     ASSERT_NE(pool, nullptr);

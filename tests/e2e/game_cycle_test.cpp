@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "TestWorld.h"
-#include "app/Registration.h"
+#include "tools/Game.h"
 #include "app/RunExe.h"
-#include "app/StartScene.h"
+#include "tools/StartScene.h"
 #include "flow/GameManager.h"
 #include "platform/core/Runner.h"
 #include "platform/physics/Physics.h"
@@ -36,7 +36,7 @@ protected:
     // Loads the shipped start scene in-process over the same save folder and lets it start.
     GameManager* Relaunch(World& world) {
         world.GetSystem<PhysicsSystem>();
-        EXPECT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
+        EXPECT_NE(tools::LoadStartScene(world), nullptr) << Resources::lastError();
         for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);
         return GameManager::Instance();
     }
@@ -56,7 +56,7 @@ TEST_F(GameCycleE2E, BotWinsThreeLevelsThenTheNextLaunchResumesWithTheGold) {
     EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
     EXPECT_EQ(text.find("RecordGold ==>300"), std::string::npos) << "three wins pay three rewards";
 
-    app::RegisterAllTypes();
+    tools::RegisterAllTypes();
     WorldOptions o;
     o.saveFolder = dir + "/save";
     o.dataRoot = testing_support::SourceDir() + "/data";

@@ -5,10 +5,10 @@
 #include <set>
 
 #include "TestWorld.h"
-#include "app/Bot.h"
-#include "app/GameBot.h"
-#include "app/Registration.h"
-#include "app/StartScene.h"
+#include "tools/Bot.h"
+#include "tools/GameBot.h"
+#include "tools/Game.h"
+#include "tools/StartScene.h"
 #include "combat/BulletPool.h"
 #include "combat/HealthObject.h"
 #include "combat/RegularMovingBody.h"
@@ -39,7 +39,7 @@ class HazardRunE2E : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
     }
 
     // Plays the hazard level once, in a world of its own, with the bot's plan letter; returns what
@@ -55,9 +55,9 @@ protected:
         watchedTraps_.clear();
         watchedSoldiers_.clear();
         Settings::SetInt("CurrentLevel", kHazardLevelRow);
-        EXPECT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
-        app::UseGameBot({std::string(1, plan), 1});
-        app::BotDriver bot(*world);
+        EXPECT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
+        tools::UseGameBot({std::string(1, plan), 1});
+        tools::BotDriver bot(*world);
         HazardToll toll;
         for (int frame = 0; frame < 60 * 120 && !world->quitRequested(); ++frame) {
             if (!bot.BeforeFrame(*world)) break;

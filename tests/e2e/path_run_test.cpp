@@ -9,11 +9,11 @@
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
 #include "army/SelecDoor.h"
-#include "app/Bot.h"
-#include "app/GameBot.h"
+#include "tools/Bot.h"
+#include "tools/GameBot.h"
 #include "app/RunExe.h"
-#include "app/Registration.h"
-#include "app/StartScene.h"
+#include "tools/Game.h"
+#include "tools/StartScene.h"
 #include "combat/RegularMovingBody.h"
 #include "combat/ShotTower.h"
 #include "combat/Trap.h"
@@ -60,7 +60,7 @@ class PathRunE2E : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
         Debug::isDebugBuild = true;  // the kit's diagnostics in the log
     }
 
@@ -85,10 +85,10 @@ protected:
 
     // Plays a level (0 is the first) from the tap to the first point where the army stops to fight.
     RunResult Run(const std::string& plan, int level = 0) {
-        app::UseGameBot({plan, -1});
+        tools::UseGameBot({plan, -1});
         Settings::SetInt("CurrentLevel", level);
-        EXPECT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
-        app::BotDriver bot(*world);
+        EXPECT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
+        tools::BotDriver bot(*world);
         EXPECT_TRUE(bot.hasBot());
         RunResult r;
         struct Pending {

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "TestWorld.h"
-#include "app/Bot.h"
-#include "app/GameBot.h"
-#include "app/Registration.h"
+#include "tools/Bot.h"
+#include "tools/GameBot.h"
+#include "tools/Game.h"
 #include "app/RunExe.h"
-#include "app/StartScene.h"
+#include "tools/StartScene.h"
 #include "flow/GameManager.h"
 #include "flow/SaveKey.h"
 #include "platform/data/Settings.h"
@@ -35,7 +35,7 @@ using testing_support::Count;
 
 // Rows of the shipped level table (0-based) whose level is a puzzle level.
 std::vector<int> PuzzleRows(int& rows) {
-    app::RegisterAllTypes();
+    tools::RegisterAllTypes();
     WorldOptions o;
     o.dataRoot = testing_support::SourceDir() + "/data";
     World world(o);
@@ -111,11 +111,11 @@ TEST_F(PuzzleCycleE2E, PuzzlesInARowThenTheRunnerLevelAfterShowsItsGamePanel) {
         world.GetSystem<PhysicsSystem>();
         Settings::SetInt(SaveKey::IsFirstLoad, 1);
         Settings::SetInt(SaveKey::CurrentLevel, from);
-        ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
-        app::GameBotPlan plan;
+        ASSERT_NE(tools::LoadStartScene(world), nullptr) << Resources::lastError();
+        tools::GameBotPlan plan;
         plan.outcomes = "w";
-        app::UseGameBot(plan);
-        app::BotDriver driver(world);
+        tools::UseGameBot(plan);
+        tools::BotDriver driver(world);
 
         auto* gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);
@@ -152,7 +152,7 @@ TEST_F(PuzzleCycleE2E, PuzzlesInARowThenTheRunnerLevelAfterShowsItsGamePanel) {
         world.DestroyAll();
     }
     Debug::SetConsoleEnabled(true);
-    app::SetBotFactory(nullptr);
+    tools::SetBotFactory(nullptr);
 }
 
 }  // namespace

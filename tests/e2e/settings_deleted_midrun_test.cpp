@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "TestWorld.h"
-#include "app/Bot.h"
-#include "app/GameBot.h"
-#include "app/Registration.h"
-#include "app/StartScene.h"
+#include "tools/Bot.h"
+#include "tools/GameBot.h"
+#include "tools/Game.h"
+#include "tools/StartScene.h"
 #include "flow/GameManager.h"
 #include "platform/core/Debug.h"
 #include "platform/data/Resources.h"
@@ -26,8 +26,8 @@ TEST(SettingsDeletedMidRunE2E, SavingGoesOnAndTheNextLaunchResumesFromTheLatestP
     auto log = std::make_shared<CaptureSink>();
     Debug::SetConsoleEnabled(false);
     Debug::AddSink(log);
-    app::RegisterAllTypes();
-    app::UseGameBot({"w", 3, 1});
+    tools::RegisterAllTypes();
+    tools::UseGameBot({"w", 3, 1});
 
     WorldOptions o;
     o.saveFolder = dir;
@@ -36,9 +36,9 @@ TEST(SettingsDeletedMidRunE2E, SavingGoesOnAndTheNextLaunchResumesFromTheLatestP
     {
         World world(o);
         world.MakeCurrent();
-        app::StartGameSystems(world);
-        ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
-        app::BotDriver bot(world);
+        tools::StartGameSystems(world);
+        ASSERT_NE(tools::LoadStartScene(world), nullptr) << Resources::lastError();
+        tools::BotDriver bot(world);
         ASSERT_TRUE(bot.hasBot());
         for (int frame = 0; frame < 60 * 600 && !world.quitRequested() && bot.BeforeFrame(world); ++frame) {
             world.Step(1.0f / 60.0f);
@@ -64,7 +64,7 @@ TEST(SettingsDeletedMidRunE2E, SavingGoesOnAndTheNextLaunchResumesFromTheLatestP
         World world(o);
         world.MakeCurrent();
         world.GetSystem<PhysicsSystem>();
-        ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
+        ASSERT_NE(tools::LoadStartScene(world), nullptr) << Resources::lastError();
         for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);
         GameManager* gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);

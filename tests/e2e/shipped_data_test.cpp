@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "TestWorld.h"
-#include "app/Registration.h"
+#include "tools/Game.h"
 #include "army/LevelUpSheetData.h"
 #include "flow/GameData.h"
 #include "platform/data/Resources.h"
@@ -19,7 +19,7 @@ class ShippedData : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
     }
     size_t Errors() const {
         size_t n = 0;

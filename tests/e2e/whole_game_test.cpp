@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "TestWorld.h"
-#include "app/Registration.h"
+#include "tools/Game.h"
 #include "app/RunExe.h"
-#include "app/StartScene.h"
+#include "tools/StartScene.h"
 #include "flow/GameManager.h"
 #include "nlohmann/json.hpp"
 #include "platform/data/Settings.h"
@@ -96,14 +96,14 @@ TEST(WholeGameE2E, EveryLevelInOrderFromAFreshSaveEndsAtTheFirstAgainWithTheGold
     EXPECT_EQ(text.find("RecordGold ==>" + std::to_string(100 * n)), std::string::npos) << "one reward per win";
 
     // What the next launch finds in the save: the first level again and the gold of every win.
-    app::RegisterAllTypes();
+    tools::RegisterAllTypes();
     WorldOptions o;
     o.saveFolder = dir + "/save";
     o.dataRoot = testing_support::SourceDir() + "/data";
     {
         World world(o);
         world.GetSystem<PhysicsSystem>();
-        ASSERT_NE(app::LoadStartScene(world), nullptr) << Resources::lastError();
+        ASSERT_NE(tools::LoadStartScene(world), nullptr) << Resources::lastError();
         for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);
         GameManager* gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);
@@ -207,7 +207,7 @@ class GamePanelInfoE2E : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
     }
 };
 
@@ -221,7 +221,7 @@ TEST_F(GamePanelInfoE2E, TheTapShowsTheLevelNumberAndItsHint) {
     ASSERT_FALSE(hint.empty());
     world->GetSystem<PhysicsSystem>();
     Settings::SetInt("CurrentLevel", row);
-    ASSERT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
+    ASSERT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
     StepFrames(3);
     using namespace Scripts::TamskGameKit::UI::Panel;
     ASSERT_NE(MainMenuPanel::Instance(), nullptr);

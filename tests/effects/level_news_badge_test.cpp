@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
-#include "app/Registration.h"
-#include "app/StartScene.h"
+#include "tools/Game.h"
+#include "tools/StartScene.h"
 #include "flow/GameManager.h"
 #include "platform/data/Settings.h"
 #include "platform/physics/Physics.h"
@@ -21,10 +21,10 @@ class LevelNewsBadgeTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
         world->GetSystem<PhysicsSystem>();
         world->GetSystem<EventSystem>();
-        ASSERT_NE(app::LoadStartScene(*world), nullptr) << Resources::lastError();
+        ASSERT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
         StepSeconds(0.5);  // the start panel's show clip
         gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
-#include "app/Bot.h"
+#include "tools/Bot.h"
 #include "app/Paths.h"
-#include "app/Registration.h"
-#include "app/StartScene.h"
+#include "tools/Game.h"
+#include "tools/StartScene.h"
 #include "platform/data/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -19,12 +19,12 @@ class StartSceneTest : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
     }
 };
 
 TEST_F(StartSceneTest, HoldsTheMainCameraALightTheUiRootAndTheSceneRoot) {
-    engine::GameObject* root = app::LoadStartScene(*world);
+    engine::GameObject* root = tools::LoadStartScene(*world);
     ASSERT_NE(root, nullptr) << engine::Resources::lastError();
     StepFrames(1);
     engine::Camera* cam = engine::Camera::main();
@@ -42,14 +42,14 @@ TEST_F(StartSceneTest, HoldsTheMainCameraALightTheUiRootAndTheSceneRoot) {
 
 TEST_F(StartSceneTest, AMissingSceneMakesNothingAndSaysWhy) {
     world->set_dataRoot(saveDir);  // an empty folder
-    EXPECT_EQ(app::LoadStartScene(*world), nullptr);
+    EXPECT_EQ(tools::LoadStartScene(*world), nullptr);
     EXPECT_NE(engine::Resources::lastError().find("Scenes/Start"), std::string::npos) << engine::Resources::lastError();
     EXPECT_TRUE(world->roots().empty());
 }
 
-class ScriptedBot : public app::Bot {
+class ScriptedBot : public tools::Bot {
 public:
-    bool BeforeFrame(engine::World& world, app::BotInput& input) override {
+    bool BeforeFrame(engine::World& world, tools::BotInput& input) override {
         ++frames;
         if (frames == 1) input.Press({100, 200});
         if (frames == 3) input.Release({110, 210});
@@ -60,13 +60,13 @@ public:
 
 TEST_F(StartSceneTest, TheBotDriverFeedsTheBotsPressesIntoInputAndStopsWhenTheBotDoes) {
     ScriptedBot* bot = nullptr;
-    app::SetBotFactory([&](engine::World&) {
+    tools::SetBotFactory([&](engine::World&) {
         auto b = std::make_unique<ScriptedBot>();
         bot = b.get();
         return b;
     });
     {
-        app::BotDriver driver(*world);
+        tools::BotDriver driver(*world);
         ASSERT_TRUE(driver.hasBot());
         auto& input = world->GetSystem<engine::InputSystem>();
         std::vector<bool> held;
@@ -79,8 +79,8 @@ TEST_F(StartSceneTest, TheBotDriverFeedsTheBotsPressesIntoInputAndStopsWhenTheBo
         EXPECT_EQ(held, (std::vector<bool>{true, true, false, false}));
         EXPECT_EQ(input.pointer(0)->position.x, 110.0f);
     }
-    app::SetBotFactory(nullptr);
-    app::BotDriver idle(*world);
+    tools::SetBotFactory(nullptr);
+    tools::BotDriver idle(*world);
     EXPECT_FALSE(idle.hasBot());
     EXPECT_TRUE(idle.BeforeFrame(*world));
     EXPECT_TRUE(Logged("no bot is registered"));

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace app {
+namespace tools {
 
 // Builds the start scene and every panel, animator, texture, material and table it reaches (and the
 // level-up table, with the unit templates it names) in a scratch world, with nothing running (no
@@ -12,4 +12,4 @@ namespace app {
 // the file and the problem.
 std::string CheckStartAssets(const std::string& dataRoot);
 
-}  // namespace app
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "app/LevelCheck.h"
+#include "tools/LevelCheck.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -7,11 +7,10 @@
 
 #include <unistd.h>
 
-#include "app/Cli.h"
-#include "app/Paths.h"
-#include "app/Registration.h"
-#include "app/HeldLog.h"
-#include "app/StartScene.h"
+#include "tools/ToolOptions.h"
+#include "tools/Game.h"
+#include "tools/HeldLog.h"
+#include "tools/StartScene.h"
 #include "flow/GameData.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
@@ -22,7 +21,7 @@ namespace fs = std::filesystem;
 using namespace engine;
 using Scripts::TamskGameKit::Data::LevelSceneDataRow;
 
-namespace app {
+namespace tools {
 namespace {
 
 constexpr const char* kLevelTable = "Data/LevelSceneData";
@@ -381,7 +380,7 @@ struct CheckWorld {
 
 }  // namespace
 
-int RunCheckCommand(const std::vector<std::string>& args) {
+int RunCheckCommand(const std::vector<std::string>& args, const DataRootResolver& resolveDataRoot) {
     CheckOptions o;
     std::string error;
     if (!ParseCheckCommandLine(args, o, error)) {
@@ -393,7 +392,7 @@ int RunCheckCommand(const std::vector<std::string>& args) {
         return 0;
     }
     std::string dataRoot;
-    if (!ResolveDataRoot(o.dataDir, dataRoot, error)) {
+    if (!resolveDataRoot(o.dataDir, dataRoot, error)) {
         std::fprintf(stderr, "troopline check: %s\n", error.c_str());
         return 2;
     }
@@ -431,4 +430,4 @@ int RunCheckCommand(const std::vector<std::string>& args) {
     return 1;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -1,11 +1,11 @@
-#include "app/StartupCheck.h"
+#include "tools/StartupCheck.h"
 
 #include <memory>
 #include <set>
 #include <vector>
 
-#include "app/HeldLog.h"
-#include "app/StartScene.h"
+#include "tools/HeldLog.h"
+#include "tools/StartScene.h"
 #include "army/LevelUpManager.h"
 #include "army/LevelUpSheetData.h"
 #include "flow/GameData.h"
@@ -16,7 +16,7 @@
 #include "platform/data/Template.h"
 #include "platform/physics/Physics.h"
 
-namespace app {
+namespace tools {
 
 namespace {
 
@@ -98,4 +98,4 @@ std::string CheckStartAssets(const std::string& dataRoot) {
     return problem;
 }
 
-}  // namespace app
+}  // namespace tools

@@ -6,7 +6,7 @@
 
 #include "platform/core/Debug.h"
 
-namespace app {
+namespace tools {
 
 class HeldLog {
 public:
@@ -26,4 +26,4 @@ private:
     std::shared_ptr<engine::LogSink> sink_;
 };
 
-}  // namespace app
+}  // namespace tools

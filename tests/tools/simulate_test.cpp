@@ -8,9 +8,9 @@
 #include "TestWorld.h"
 #include "app/Cli.h"
 #include "app/RunExe.h"
-#include "app/Simulate.h"
+#include "tools/Simulate.h"
 
-using app::SimRun;
+using tools::SimRun;
 
 namespace {
 
@@ -21,10 +21,10 @@ std::vector<SimRun> ReadCsv(const std::string& path) {
     std::stringstream ss(ReadAll(path));
     std::string line;
     std::getline(ss, line);
-    EXPECT_EQ(line, app::SimCsvHeader());
+    EXPECT_EQ(line, tools::SimCsvHeader());
     while (std::getline(ss, line)) {
         SimRun r;
-        EXPECT_TRUE(app::ParseSimCsvRow(line, r)) << line;
+        EXPECT_TRUE(tools::ParseSimCsvRow(line, r)) << line;
         out.push_back(r);
     }
     return out;
@@ -56,8 +56,8 @@ TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
     ASSERT_FALSE(runs.empty());
     for (auto& r : runs) {
         EXPECT_EQ(r.plan, "random");
-        EXPECT_TRUE(r.outcome == "win" || r.outcome == "lose") << app::SimCsvRow(r);
-        EXPECT_EQ(r.seed, app::RunSeed(7, r.level, "random", r.run));
+        EXPECT_TRUE(r.outcome == "win" || r.outcome == "lose") << tools::SimCsvRow(r);
+        EXPECT_EQ(r.seed, tools::RunSeed(7, r.level, "random", r.run));
     }
     // The work folder of the runs is gone after a clean simulation.
     EXPECT_FALSE(std::filesystem::exists(dir + "/a/.runs"));
@@ -70,16 +70,16 @@ TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone)
     ASSERT_GE(runs.size(), 4u * 2 * 2);
     int runnerRuns = 0;
     for (auto& run : runs) {
-        EXPECT_GT(run.seconds, 0.0) << app::SimCsvRow(run);
+        EXPECT_GT(run.seconds, 0.0) << tools::SimCsvRow(run);
         if (run.kind == "runner") {
             ++runnerRuns;
-            EXPECT_EQ(run.outcome, run.plan) << app::SimCsvRow(run);  // "win" plan -> "win", "lose" -> "lose"
-            EXPECT_EQ(run.gold, run.plan == "win" ? 100 : 0) << app::SimCsvRow(run);
-            EXPECT_GT(run.armyStart, 0) << app::SimCsvRow(run);
+            EXPECT_EQ(run.outcome, run.plan) << tools::SimCsvRow(run);  // "win" plan -> "win", "lose" -> "lose"
+            EXPECT_EQ(run.gold, run.plan == "win" ? 100 : 0) << tools::SimCsvRow(run);
+            EXPECT_GT(run.armyStart, 0) << tools::SimCsvRow(run);
         } else {
             // Puzzle levels are solved whatever the plan.
-            EXPECT_EQ(run.kind, "puzzle") << app::SimCsvRow(run);
-            EXPECT_EQ(run.outcome, "win") << app::SimCsvRow(run);
+            EXPECT_EQ(run.kind, "puzzle") << tools::SimCsvRow(run);
+            EXPECT_EQ(run.outcome, "win") << tools::SimCsvRow(run);
         }
     }
     EXPECT_GE(runnerRuns, 4 * 2 * 2);
@@ -129,31 +129,31 @@ TEST(SimulateCsv, RowsRoundTripWithEmptyArmyCells) {
     r.armyStart = 2;
     r.armyAtFight = 5;
     r.soldiersLost = 6;
-    std::string row = app::SimCsvRow(r);
+    std::string row = tools::SimCsvRow(r);
     EXPECT_EQ(row, "3,runner,random,4,99,lose,41.26,2,5,,,6,0");
     SimRun back;
-    ASSERT_TRUE(app::ParseSimCsvRow(row, back));
+    ASSERT_TRUE(tools::ParseSimCsvRow(row, back));
     EXPECT_EQ(back.armyAtFight, 5);
     EXPECT_EQ(back.armyAtWall, -1);
     EXPECT_EQ(back.armyAtBoss, -1);
-    EXPECT_EQ(app::SimCsvRow(back), row);
+    EXPECT_EQ(tools::SimCsvRow(back), row);
     for (const char* bad : {"", "1,runner,win", "x,runner,win,0,1,win,1.0,,,,,0,0", "1,runner,win,0,1,win,1.0,,,,,0,0,extra"})
-        EXPECT_FALSE(app::ParseSimCsvRow(bad, back)) << bad;
+        EXPECT_FALSE(tools::ParseSimCsvRow(bad, back)) << bad;
 }
 
 TEST(SimulateCsv, RunSeedsDependOnEveryPartOfTheRun) {
-    const uint32_t s = app::RunSeed(1, 1, "random", 0);
-    EXPECT_EQ(s, app::RunSeed(1, 1, "random", 0));
-    EXPECT_NE(s, app::RunSeed(2, 1, "random", 0));
-    EXPECT_NE(s, app::RunSeed(1, 2, "random", 0));
-    EXPECT_NE(s, app::RunSeed(1, 1, "win", 0));
-    EXPECT_NE(s, app::RunSeed(1, 1, "random", 1));
+    const uint32_t s = tools::RunSeed(1, 1, "random", 0);
+    EXPECT_EQ(s, tools::RunSeed(1, 1, "random", 0));
+    EXPECT_NE(s, tools::RunSeed(2, 1, "random", 0));
+    EXPECT_NE(s, tools::RunSeed(1, 2, "random", 0));
+    EXPECT_NE(s, tools::RunSeed(1, 1, "win", 0));
+    EXPECT_NE(s, tools::RunSeed(1, 1, "random", 1));
 }
 
 TEST(SimulateCli, OptionsLandInTheirFields) {
-    app::SimulateOptions o;
+    tools::SimulateOptions o;
     std::string err;
-    ASSERT_TRUE(app::ParseSimulateCommandLine({"--levels", "2-3", "--runs", "5", "--plan", "win,random,win", "--seed=9",
+    ASSERT_TRUE(tools::ParseSimulateCommandLine({"--levels", "2-3", "--runs", "5", "--plan", "win,random,win", "--seed=9",
                                                "--jobs", "3", "--out", "o", "--max-seconds", "30"},
                                               o, err))
         << err;
@@ -165,7 +165,7 @@ TEST(SimulateCli, OptionsLandInTheirFields) {
     EXPECT_EQ(o.jobs, 3);
     EXPECT_EQ(o.outDir, "o");
     EXPECT_DOUBLE_EQ(o.maxSeconds, 30);
-    ASSERT_TRUE(app::ParseSimulateCommandLine({"--levels", "4"}, o, err)) << err;
+    ASSERT_TRUE(tools::ParseSimulateCommandLine({"--levels", "4"}, o, err)) << err;
     EXPECT_EQ(o.levelFrom, 4);
     EXPECT_EQ(o.levelTo, 4);
     EXPECT_EQ(o.plans.size(), 3u);

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "../combat/HazardFixture.h"
-#include "app/HazardSight.h"
+#include "tools/HazardSight.h"
 
 using namespace engine;
-using app::HazardZone;
-using app::PlanHazardSteer;
-using app::SteerSituation;
+using tools::HazardZone;
+using tools::PlanHazardSteer;
+using tools::SteerSituation;
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST(PlanHazardSteer, WinningPlanKeepsClearAndLosingPlanGoesIn) {
         s.armyBackZ = c.armyZ - 1.5f;
         s.armyHalfWidth = c.halfWidth;
         s.currentOffset = c.current;
-        std::optional<app::HazardSteer> got = PlanHazardSteer(c.zones, s, c.avoid);
+        std::optional<tools::HazardSteer> got = PlanHazardSteer(c.zones, s, c.avoid);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.what;
         if (!got) continue;
         EXPECT_NEAR(got->offset, *c.want, 0.13f) << c.what;
@@ -55,7 +55,7 @@ TEST_F(HazardSightTest, SwingingBladeZoneGrowsAsItSweepsAndBulletsAreNoHazard) {
     ASSERT_TRUE(blade && tower);
     GameObject* bullet = Piece("Pieces/MachineGunBullet", {0, 1, 5});
     ASSERT_NE(bullet, nullptr);
-    app::HazardSight sight;
+    tools::HazardSight sight;
     StepFrames(1);
     sight.Look(*world, 0);
     ASSERT_EQ(sight.Zones().size(), 2u);  // the blade and the tower, not the bullet

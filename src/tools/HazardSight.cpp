@@ -1,4 +1,4 @@
-#include "app/HazardSight.h"
+#include "tools/HazardSight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +15,7 @@ using Scripts::TamskGameKit::Tools::RegularMovingBody;
 using Scripts::TamskGameKit::Tools::ShotTower;
 using Scripts::TamskGameKit::Tools::Trap;
 
-namespace app {
+namespace tools {
 
 namespace {
 constexpr float kLookBehind = 0.5f;  // still steering while the army's last row passes a zone
@@ -98,4 +98,4 @@ std::optional<HazardSteer> PlanHazardSteer(const std::vector<HazardZone>& zones,
     return HazardSteer{best, nearest->zMin};
 }
 
-}  // namespace app
+}  // namespace tools

@@ -1,11 +1,11 @@
-#include "app/GameBot.h"
+#include "tools/GameBot.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <random>
 
-#include "app/HazardSight.h"
+#include "tools/HazardSight.h"
 #include "army/ModelParent.h"
 #include "army/SelecDoor.h"
 #include "combat/Enemy.h"
@@ -27,7 +27,7 @@
 using namespace engine;
 using namespace Scripts::TamskGameKit::UI::Panel;
 
-namespace app {
+namespace tools {
 namespace {
 
 // ---- what the bot sees of the level: positions on the field, as a player sees them ----------
@@ -401,4 +401,4 @@ void UseGameBot(const GameBotPlan& plan) {
     SetBotFactory([plan](World&) { return std::make_unique<GameBot>(plan); });
 }
 
-}  // namespace app
+}  // namespace tools

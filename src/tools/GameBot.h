@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/Bot.h"
+#include "tools/Bot.h"
 
-namespace app {
+namespace tools {
 
 struct GameBotPlan {
     // One letter per level, repeated: 'w' plays to win (upgrade doors, strays), 'l' to lose
@@ -22,4 +22,4 @@ struct GameBotPlan {
 // Registers the game bot as the one `--autoplay` starts.
 void UseGameBot(const GameBotPlan& plan);
 
-}  // namespace app
+}  // namespace tools

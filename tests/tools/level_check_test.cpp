@@ -6,12 +6,12 @@
 #include <set>
 
 #include "TestWorld.h"
-#include "app/LevelCheck.h"
-#include "app/Registration.h"
+#include "tools/LevelCheck.h"
+#include "tools/Game.h"
 #include "app/RunExe.h"
 
-using app::CheckFile;
-using app::CheckProblem;
+using tools::CheckFile;
+using tools::CheckProblem;
 using testing_support::SourceDir;
 
 namespace {
@@ -28,7 +28,7 @@ class LevelCheck : public testing_support::TestWorld {
 protected:
     void SetUp() override {
         TestWorld::SetUp();
-        app::RegisterAllTypes();
+        tools::RegisterAllTypes();
     }
 };
 
@@ -116,20 +116,20 @@ TEST_F(LevelCheck, TheCorpusCoversEveryFileInItsFolder) {
 
 TEST_F(LevelCheck, CleanFileAndShippedLevelsHaveNoProblem) {
     for (const char* f : kCleanFiles) EXPECT_EQ(Lines(CheckFile(*world, Corpus(f))), "") << f;
-    EXPECT_EQ(Lines(app::CheckShippedLevels(*world)), "");
+    EXPECT_EQ(Lines(tools::CheckShippedLevels(*world)), "");
     EXPECT_TRUE(world->roots().empty());
 }
 
 TEST(LoaderErrorLines, JsonPathsBecomeObjectAndField) {
     // A nested record field inside an override of a nested instance.
-    CheckProblem p = app::ProblemFromLoaderError(
+    CheckProblem p = tools::ProblemFromLoaderError(
         Corpus("unit_without_hit_points.json") + ": /children/1/overrides/./LevelUpdater/attribute/hp: expected a number",
         "x.json");
     EXPECT_EQ(p.object, "CheckLevel/WeakStray");
     EXPECT_EQ(p.field, "LevelUpdater.attribute.hp");
     EXPECT_EQ(p.message, "expected a number (at /children/1/overrides/./LevelUpdater/attribute/hp)");
     // An error without a JSON path keeps its text and names the fallback file.
-    CheckProblem q = app::ProblemFromLoaderError("Instantiate: the template is null", "level.json");
+    CheckProblem q = tools::ProblemFromLoaderError("Instantiate: the template is null", "level.json");
     EXPECT_EQ(q.file, "level.json");
     EXPECT_EQ(q.message, "Instantiate: the template is null");
 }

@@ -10,7 +10,7 @@ namespace engine {
 class World;
 }
 
-namespace app {
+namespace tools {
 
 // Pointer input as the bot gives it: screen pixels, origin at the bottom-left, y up.
 class BotInput {
@@ -53,4 +53,4 @@ private:
     BotInput input_;
 };
 
-}  // namespace app
+}  // namespace tools

@@ -1,4 +1,4 @@
-#include "app/StartScene.h"
+#include "tools/StartScene.h"
 
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
@@ -7,7 +7,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/EventSystem.h"
 
-namespace app {
+namespace tools {
 
 void StartGameSystems(engine::World& world) {
     world.GetSystem<engine::InputSystem>();
@@ -24,4 +24,4 @@ engine::GameObject* LoadStartScene(engine::World& world) {
     return root;
 }
 
-}  // namespace app
+}  // namespace tools

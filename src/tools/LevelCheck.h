@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "tools/ToolOptions.h"
+
 namespace engine {
 class World;
 class GameObject;
 class Component;
 }  // namespace engine
 
-namespace app {
+namespace tools {
 
 // One problem: the file, the object path inside the level ("Level1/Runner/Army"), the field
 // ("ModelParent.childList[2]") and what is wrong.
@@ -63,6 +65,6 @@ CheckProblem ProblemFromLoaderError(const std::string& error, const std::string&
 
 // The `troopline check` command; `args` are the words after "check". Returns the exit status:
 // 0 clean, 1 problems found, 2 cannot run.
-int RunCheckCommand(const std::vector<std::string>& args);
+int RunCheckCommand(const std::vector<std::string>& args, const DataRootResolver& resolveDataRoot);
 
-}  // namespace app
+}  // namespace tools

@@ -7,7 +7,7 @@ class World;
 class GameObject;
 }  // namespace engine
 
-namespace app {
+namespace tools {
 
 // Resource path of the start scene template.
 inline constexpr const char* kStartScenePath = "Scenes/Start";
@@ -20,4 +20,4 @@ void StartGameSystems(engine::World& world);
 // template is missing or bad; the reason is logged and kept in Resources::lastError().
 engine::GameObject* LoadStartScene(engine::World& world);
 
-}  // namespace app
+}  // namespace tools

@@ -1,10 +1,10 @@
-#include "app/Bot.h"
+#include "tools/Bot.h"
 
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
-namespace app {
+namespace tools {
 namespace {
 BotFactory& Factory() {
     static BotFactory f;
@@ -28,4 +28,4 @@ BotDriver::~BotDriver() = default;
 
 bool BotDriver::BeforeFrame(engine::World& world) { return bot_ ? bot_->BeforeFrame(world, input_) : true; }
 
-}  // namespace app
+}  // namespace tools

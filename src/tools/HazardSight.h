@@ -11,7 +11,7 @@ namespace engine {
 class World;
 }
 
-namespace app {
+namespace tools {
 
 // Ground area (world x and z) where a hazard can hurt.
 struct HazardZone {
@@ -53,4 +53,4 @@ struct HazardSteer {
 // steering); otherwise the army's centre goes into the nearest one.
 std::optional<HazardSteer> PlanHazardSteer(const std::vector<HazardZone>& zones, const SteerSituation& s, bool avoid);
 
-}  // namespace app
+}  // namespace tools

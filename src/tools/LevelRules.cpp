@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "app/LevelCheck.h"
+#include "tools/LevelCheck.h"
 #include "army/LevelUpManager.h"
 #include "army/LevelUpdater.h"
 #include "army/ModelChild.h"
@@ -49,7 +49,7 @@ using Scripts::TamskGameKit::Tools::RegularMovingBody;
 using Scripts::TamskGameKit::Tools::ShotTower;
 using Scripts::TamskGameKit::Tools::Trap;
 
-namespace app {
+namespace tools {
 namespace {
 
 constexpr int kTopSoldierLevel = 3;
@@ -545,4 +545,4 @@ void CheckGamePanelRules(GameObject* panel, CheckReport& report) {
     CheckLevelRules(panel, report);
 }
 
-}  // namespace app
+}  // namespace tools

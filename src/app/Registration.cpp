@@ -1,9 +1,0 @@
-#include "app/Registration.h"
-
-#include "RegisterGameTypes.h"
-
-namespace app {
-
-void RegisterAllTypes() { RegisterGameTypes(); }
-
-}  // namespace app
