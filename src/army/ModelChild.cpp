@@ -9,6 +9,7 @@
 #include "effects/ObjectAutoFadeout.h"
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::LevelUpManager;
@@ -68,6 +69,7 @@ void ModelChild::OnCollisionEnter(const Collision& collision) {
 
     other->ChangModelColor();
     other->isOnQuene = true;
+    Audio::Raise("recruit");
     otherObj->transform()->SetParent(army->transform(), true);
     otherObj->transform()->set_rotation(Quaternion::LookRotation(Vector3::forward()));
     if (Animator* a = other->anim.get()) a->SetBool("StartRun", true);
@@ -179,6 +181,7 @@ void ModelChild::Dead(HealthObject* health) {
         if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::RangedSoldier) EraseObject(army->rangedSoldierList, gameObject());
         if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) EraseObject(army->meleeSoldierList, gameObject());
     }
+    Audio::Raise("soldier_fall");
     if (Animator* a = anim.get()) a->Play("Dead");
     if (Rigidbody* r = rb.get()) r->set_isKinematic(true);
     if (Collider* c = GetComponent<Collider>()) c->set_enabled(false);

@@ -10,6 +10,7 @@
 #include "platform/core/Debug.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::LevelUpManager;
@@ -148,6 +149,7 @@ GameObject* ModelParent::FinishMerge(Transform* moveTrans, Transform* targetTran
     Destroy(targetTrans->gameObject());
     GameObject* made = Instantiate(updater, place, Quaternion::identity(), transform());
     if (!made) return nullptr;
+    if (auto* lu = made->GetComponent<LevelUpdater>()) Audio::Raise("merge", (float)lu->level);
     if (auto* child = made->GetComponent<ModelChild>()) {
         child->isOnQuene = true;
         if (Animator* a = child->anim.get()) a->SetBool("StartRun", true);

@@ -10,6 +10,7 @@
 #include "platform/core/Debug.h"
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::LoggerSTD::MyLogger;
@@ -40,10 +41,12 @@ void SelecDoor::OnTriggerEnter(Collider* other) {
     if (!army) return;
     if (go->transform()->position().x < transform()->position().x) {
         Debug::Log("----------升级");
+        Audio::Raise("door_up");
         Upgrade(army->childList);
         PlayDoorAnimation(leftDoor.get());
     } else {
         Debug::Log("------------降级");
+        Audio::Raise("door_down");
         Downgrade(army->childList);
         PlayDoorAnimation(rightDoor.get());
     }

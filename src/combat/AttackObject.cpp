@@ -10,6 +10,7 @@
 #include "path/PlayerWayLineMove.h"
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::LoggerSTD::MyLogger;
@@ -211,7 +212,10 @@ AttackObject* AttackAnimCtrl::Attacker() {
 }
 
 void AttackAnimCtrl::Damage() {
-    if (AttackObject* a = Attacker()) a->MakeDamage();
+    if (AttackObject* a = Attacker()) {
+        Audio::Raise("sword_hit");
+        a->MakeDamage();
+    }
 }
 
 void AttackAnimCtrl::ShootArrow() {
@@ -241,6 +245,7 @@ void AttackAnimCtrl::Fire(const Prefab& prefab, bool strikeOnArrival) {
     AttackObject* a = Attacker();
     HealthObject* t = a ? a->target.get() : nullptr;
     if (!prefab || !t) return;
+    Audio::Raise(strikeOnArrival ? "arrow" : "tower_shot");
     Transform* from = muzzle ? muzzle.get() : transform();
     // The projectile belongs to the level, so a flight still under way ends with it.
     Transform* level = transform()->root();

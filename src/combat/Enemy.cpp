@@ -12,10 +12,22 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 #include "ui/LevelPanels.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using namespace Scripts::TamskGameKit::Tools;
 using Scripts::TamskGameKit::UI::Panel::GamePanel;
+
+namespace {
+// The sound event of a wall, a boss or another enemy ("" for none).
+const char* SoundOf(const LevelUpdater* lu, const char* wall, const char* boss, const char* other) {
+    const char* e = !lu ? nullptr
+                    : lu->type == CharacterType::Wall ? wall
+                    : lu->type == CharacterType::MeleeEnemy && lu->extra == "Boss" ? boss
+                                                                                    : other;
+    return e ? e : "";
+}
+}  // namespace
 
 void Enemy::Start() {
     Init();
@@ -93,6 +105,7 @@ void Enemy::WallShowHp() {
 }
 
 void Enemy::Assaulted(HealthObject* target) {
+    Audio::Raise(SoundOf(m_levelUpdater.get(), "wall_hit", "boss_hit", nullptr));
     Debug::Log("--------Assaulted-------" + (target ? target->gameObject()->name() : std::string()));
 }
 
@@ -100,6 +113,7 @@ void Enemy::Dead(HealthObject*) {
     ModelParent* army = ModelParent::Instance;
     LevelUpdater* lu = m_levelUpdater.get();
     if (!lu) return;
+    Audio::Raise(SoundOf(lu, "wall_collapse", "boss_fall", "enemy_fall"));
     if (lu->type == CharacterType::MeleeEnemy && lu->extra == "Boss") {
         if (CanvasGroup* g = cg.get()) TweenFade(g, 0.0f, 0.5f);
         if (army) army->ShowWinPanel(2.0f);

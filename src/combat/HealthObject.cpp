@@ -1,6 +1,7 @@
 #include "combat/HealthObject.h"
 
 #include "platform/math/Math.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 
@@ -24,6 +25,7 @@ void HealthObject::TakeDamage(int damage) {
     hp = Mathf::Clamp(hp - damage, 0, maxHp);
     OnAssaulted.Invoke(this);
     OnTakeDamage.Invoke(this, damage);
+    if (gameObject()->CompareTag("Player")) Audio::Raise("soldier_hurt");
     PlayHurtAnimation();
     // A listener may already have dealt the fatal hit itself; the death is reported once.
     if (hp == 0 && healthStatu != HealthStatu::Dead) {

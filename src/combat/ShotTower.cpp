@@ -7,6 +7,7 @@
 #include "combat/RegularMovingBody.h"
 #include "combat/Trap.h"
 #include "platform/physics/Physics.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace Scripts::TamskGameKit::Tools {
 
@@ -96,6 +97,7 @@ void ShotTower::ShotOneBullet() {
     if (body) body->dir = bt->forward();
     bullet->SetActive(true);
     if (body) body->StartMoving();
+    Audio::Raise("tower_shot");
 }
 
 void ShotTower::Reflect(Type<ShotTower>& t) {

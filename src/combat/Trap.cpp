@@ -2,6 +2,7 @@
 
 #include "combat/HealthObject.h"
 #include "platform/physics/Physics.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace Scripts::TamskGameKit::Tools {
 
@@ -23,6 +24,7 @@ void Trap::OnTriggerEnter(Collider* other) {
 }
 
 void Trap::TrapMakeDamage(HealthObject* obj) {
+    Audio::Raise(damageMode == DamageMode::Seckill ? "trap_kill" : "trap_hit");
     if (damageMode == DamageMode::Seckill) obj->Seckill();
     else obj->TakeDamage(damage);
     TrapAfterMakeDamager();

@@ -11,6 +11,7 @@
 #include "platform/data/Resources.h"
 #include "platform/tween/Tween.h"
 #include "ui/LevelPanels.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using namespace Scripts::TamskGameKit;
@@ -103,6 +104,7 @@ void GameManager::GameManagerInitData() {
     if (GameObject* startPanel = MakePanel(PanelName::MainMenu)) panelMgr->LoadPanel(PanelName::MainMenu, startPanel, false);
 
     EnterLevel(level, curLevel);
+    Audio::Raise("menu");
 
     if (!isFirstGame) {
         gold = Settings::HasKey(SaveKey::CurrentGold) ? Settings::GetInt(SaveKey::CurrentGold) : 0;
@@ -149,6 +151,7 @@ void GameManager::GameMangerGoldUpdate(int value) {
 void GameManager::LevelVictory() {
     if (isAccount) return;
     isAccount = true;
+    Audio::Raise("victory");
     // Opens on the tweening library's next update, not inside the caller.
     Ref<GameManager> self(this);
     Tweens::Sequence().SetTarget(this).OnComplete([self] {
@@ -159,6 +162,7 @@ void GameManager::LevelVictory() {
 void GameManager::LevelFailed() {
     if (isAccount) return;
     isAccount = true;
+    Audio::Raise("defeat");
     GameManagerLoadPanel(PanelName::Failure);
 }
 
@@ -191,6 +195,7 @@ void GameManager::ReturnToStart() {
     }
     GameMangerGoldUpdate(0);
     isLevelFirstTap = true;
+    Audio::Raise("menu");
 }
 
 void GameManager::ReportSceneVictory() {

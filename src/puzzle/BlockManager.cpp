@@ -3,6 +3,7 @@
 #include "flow/GameManager.h"
 #include "platform/core/Debug.h"
 #include "puzzle/ClickCheckPanel.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::UI::Panel::ClickCheckPanel;
@@ -72,6 +73,7 @@ void BlockManager::BackToLastRotate() {
     Ref<BlockRoller> top = rotatedBlockRollers.back();
     rotatedBlockRollers.pop_back();
     currentBlockRoller = top;
+    Audio::Raise("undo");
     top->BackToLastRotate();
 }
 

@@ -7,6 +7,7 @@
 #include "puzzle/BlockManager.h"
 #include "puzzle/ClickCheckPanel.h"
 #include "puzzle/PuzzleSolver.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::BlockManager;
@@ -214,6 +215,7 @@ void BlockRoller::FaceOwnWayAgain() {
 void BlockRoller::Rotate() {
     Tween roll = StartRoll(false, rotation_duration);
     if (!roll) return;
+    Audio::Raise("puzzle_roll");
     Ref<BlockRoller> self(this);
     currentTween = roll.OnComplete([self] {
         BlockRoller* b = self.get();
@@ -325,6 +327,7 @@ void BlockRoller::OnCollisionEnter(const Collision& collision) {
 void BlockRoller::Stopped(GameObject* other) {
     Debug::Log("------" + other->name() + " Blocked");
     if (auto* flash = other->GetComponent<Tools::MaterialAnimation>()) flash->PlayDefaultAnimation(false);
+    Audio::Raise("roll_blocked");
     OnHitWhenRotating.Invoke();
     currentTween.Pause();
     Ref<BlockRoller> self(this);

@@ -4,6 +4,7 @@
 #include "kit/LoggerSTD/MyLogger.h"
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
+#include "platform/audio/AudioSystem.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::LoggerSTD::MyLogger;
@@ -30,6 +31,7 @@ void MainMenuPanel::OnTapToStartPressed() {
     if (GameObject* b = tapToStartButton.get()) b->SetActive(false);
     if (gm->sceneMgr)
         if (auto* s = dynamic_cast<Scene::OriginScene*>(gm->sceneMgr->currentSceneRoot.get())) s->SceneStart();
+    Audio::Raise("start");
     gm->GameManagerLoadPanel(PanelName::Game);
 }
 
@@ -63,6 +65,7 @@ void VictoryPanel::OnEnable() {
     if (!gm) return;
     const int g = gm->gold;
     gm->GameMangerGoldUpdate(accountGold);
+    Audio::Raise("coins");
     MyLogger::Log("RecordGold ==>" + std::to_string(g));
     if (auto* counter = goldText.get()) counter->UpdateGoldText(g);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "army/ArmyFixture.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/tween/Tween.h"
 
 using namespace engine;
@@ -100,6 +101,35 @@ TEST_F(MergeTest, EqualStrayWalksIntoItsPartnerAndBecomesTheNextLevel) {
     EXPECT_EQ(HudText(), "3");
     StepSeconds(2.0);
     EXPECT_TRUE(world->FindObjectsOfType<ParticleSystem>().empty());
+}
+
+TEST_F(MergeTest, RecruitAndMergeSoundInTheFrameTheyHappenAndTheMergePulses) {
+    struct Pulses : HapticsOutput {
+        int count = 0;
+        void Pulse(int) override { ++count; }
+    } pulses;
+    AudioSystem& audio = world->GetSystem<AudioSystem>();
+    audio.SetHaptics(&pulses);
+    const int recruit = audio.mixer().FindSound("recruit"), merge = audio.mixer().FindSound("merge");
+    Member("MeleeSoldier1", {0, 0, 0});
+    StepFrames(1);
+    Stray("MeleeSoldier1", {0.35f, 0, 0.35f});
+    int frames = 0;
+    while (audio.mixer().voicesOf(recruit) == 0 && frames < 10) {
+        StepFrames(1);
+        ++frames;
+    }
+    EXPECT_LT(frames, 10);
+    EXPECT_EQ(audio.mixer().voicesOf(merge), 0);
+    while (Listed() != std::vector<std::string>{"MeleeSoldier 2"} && frames < 200) {
+        EXPECT_EQ(audio.mixer().voicesOf(merge), 0);
+        StepFrames(1);
+        ++frames;
+    }
+    ASSERT_LT(frames, 200);
+    EXPECT_EQ(audio.mixer().voicesOf(merge), 1);
+    EXPECT_EQ(pulses.count, 1);
+    audio.SetHaptics(nullptr);
 }
 
 TEST_F(MergeTest, FreshSoldierMergesOnWithAnEqualOneIntoTheTopLevel) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/audio/AudioSystem.h"
 
 namespace engine {
 
@@ -342,7 +343,9 @@ void Button::OnPointerDown(PointerEventData&) {
 void Button::OnPointerUp(PointerEventData&) { pressed_ = false; }
 
 void Button::OnPointerClick(PointerEventData&) {
-    if (IsInteractable()) onClick.Invoke();
+    if (!IsInteractable()) return;
+    Audio::Raise("tap");
+    onClick.Invoke();
 }
 
 void Button::OnPointerEnter(PointerEventData&) { hovered_ = true; }
