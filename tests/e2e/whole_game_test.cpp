@@ -52,6 +52,16 @@ std::vector<Row> Rows() {
     return rows;
 }
 
+// The hint a level gives: on its own root, or set on the runner frame it is an instance of.
+std::string HintOf(const Json& level) {
+    if (level.contains("components"))
+        for (auto& c : level["components"])
+            if (c["component"] == "LevelHint") return c.value("hint", std::string());
+    if (level.contains("overrides") && level["overrides"].contains(".") && level["overrides"]["."].contains("LevelHint"))
+        return level["overrides"]["."]["LevelHint"].value("hint", std::string());
+    return {};
+}
+
 // Calls `f` with each object the level file writes itself (not the insides of its instances).
 void EachOwnObject(const Json& o, const std::function<void(const Json&)>& f) {
     f(o);
@@ -117,11 +127,10 @@ TEST(WholeGameE2E, EveryLevelInOrderFromAFreshSaveEndsAtTheFirstAgainWithTheGold
 }
 
 TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
-    // A runner level writes only its frame itself: the scene root, its camera, the way line, the
-    // framing groups and the runner with its steering. Everything seen or fought is a piece.
-    const std::set<std::string> frame = {"OriginScene", "LevelHint", "Camera", "ArmyFollowCamera", "WayLineControl",
-                                         "WayPoint", "TweenPath", "FramingGroup", "FightFraming",
-                                         "PlayerWayLineMove", "PlayerMoveControl"};
+    // A runner level is an instance of the runner frame (scene root, camera, framing groups, the
+    // army's displays, the runner with its steering and army) and writes only its way line itself.
+    // Everything seen or fought is a piece.
+    const std::set<std::string> wayLine = {"WayLineControl", "WayPoint", "TweenPath"};
     // What no level writes itself, runner or puzzle: the parts of its pieces and units.
     const std::set<std::string> pieceParts = {"SelecDoor", "Trap", "ShotTower", "RegularMovingBody", "RoadStrip",
                                               "LevelUpdater", "Enemy", "HealthObject", "ModelParent", "ModelChild",
@@ -137,7 +146,7 @@ TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
                 const std::string type = c["component"].get<std::string>();
                 EXPECT_FALSE(pieceParts.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
                 if (row.runner) {
-                    EXPECT_TRUE(frame.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
+                    EXPECT_TRUE(wayLine.count(type)) << o.value("name", "?") << " writes a " << type << " itself";
                 }
                 if (type == "WayPoint") behaviours.insert(c["nextBehavior"].get<std::string>());
             }
@@ -145,16 +154,13 @@ TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
         EachInstance(row.file, used);
         if (!row.runner) continue;
         ++runners;
+        EXPECT_EQ(row.file.value("instance", std::string()), "Pieces/RunnerFrame");
         const std::string text = row.file.dump();
         EXPECT_LE(Count(text, "\"arriveState\":\"Attack\""), 1u) << "one battle point at most";
         EXPECT_EQ(Count(text, "\"arriveState\":\"Stop\""), 1u) << "it ends at the boss";
         EXPECT_EQ(Count(text, "\"Pieces/Boss\""), 1u);
         EXPECT_EQ(Count(text, "\"Pieces/Road\""), 1u);
-        if (runners <= 6) {
-            const Json& comps = row.file["components"];
-            for (auto& c : comps)
-                if (c["component"] == "LevelHint" && !c.value("hint", std::string()).empty()) ++hinted;
-        }
+        if (runners <= 6 && !HintOf(row.file).empty()) ++hinted;
     }
     EXPECT_GE(runners, 15);
     EXPECT_EQ(hinted, 6) << "each of the first six runner levels gives its hint";
@@ -215,9 +221,7 @@ TEST_F(GamePanelInfoE2E, TheTapShowsTheLevelNumberAndItsHint) {
     const std::vector<Row> rows = Rows();
     const int row = 4;
     ASSERT_TRUE(rows[(size_t)row].runner);
-    std::string hint;
-    for (auto& c : rows[(size_t)row].file["components"])
-        if (c["component"] == "LevelHint") hint = c["hint"].get<std::string>();
+    const std::string hint = HintOf(rows[(size_t)row].file);
     ASSERT_FALSE(hint.empty());
     world->GetSystem<PhysicsSystem>();
     Settings::SetInt("CurrentLevel", row);

@@ -30,6 +30,14 @@ struct IdScope {
     // (component, field) pairs set by overrides in this file: each may be set once, since a second
     // load would replace a list whose elements still wait for their references.
     std::set<std::pair<const Object*, std::string>> overridden;
+    // Nested instances (by id) that the instancing file builds from another template: {"#army": {"instance": ...}}.
+    struct Swap {
+        std::string templatePath;
+        IdScope* from;         // the file that wrote the swap, for messages
+        std::string jsonPath;  // where in that file
+    };
+    std::unordered_map<std::string, Swap> swaps;
+    std::set<std::string> swapsUsed;
 };
 
 class Builder : public LoadContext {
@@ -136,11 +144,34 @@ private:
                 Fail("a template path");
                 return nullptr;
             }
+            std::string want = j["instance"].get<std::string>();
+            const IdScope::Swap* swap = nullptr;
+            if (j.contains("id") && j["id"].is_string()) {
+                std::string id = j["id"].get<std::string>();
+                if (!id.empty() && id[0] == '#') id.erase(0, 1);
+                auto sw = scope->swaps.find(id);
+                if (sw != scope->swaps.end()) {
+                    swap = &sw->second;
+                    want = swap->templatePath;
+                    scope->swapsUsed.insert(id);
+                }
+            }
             std::string err;
-            auto a = world.Service<Resources>().LoadByType(j["instance"].get<std::string>(), typeid(Template), err);
+            auto a = world.Service<Resources>().LoadByType(want, typeid(Template), err);
             t = std::dynamic_pointer_cast<Template>(a);
             if (!t) {
-                Fail("an existing template (" + err + ")");
+                if (swap) {
+                    // The fault is in the file that asked for the swap.
+                    IdScope* saved = scope;
+                    std::string savedPath = path;
+                    scope = swap->from;
+                    path = swap->jsonPath;
+                    Fail("an existing template for the swap (" + err + ")");
+                    scope = saved;
+                    path = savedPath;
+                } else {
+                    Fail("an existing template (" + err + ")");
+                }
                 return nullptr;
             }
             if (std::find(stack.begin(), stack.end(), t->assetPath) != stack.end()) {
@@ -151,8 +182,17 @@ private:
             }
         }
         IdScope inner;
+        if (j.contains("overrides") && !CollectSwaps(j["overrides"], inner)) return nullptr;
         GameObject* go = BuildFile(*t, parent, depth + 1, inner);
         if (!go || failed()) return go;
+        for (auto& [id, path] : inner.swaps)
+            if (!inner.swapsUsed.count(id)) {
+                LoadContext::Scope s(*this, "overrides");
+                LoadContext::Scope si(*this, "#" + id);
+                LoadContext::Scope sp(*this, "instance");
+                Fail("an id of a nested instance in " + t->assetPath + " (\"#" + id + "\" is none)");
+                return go;
+            }
         if (j.contains("name")) {
             LoadContext::Scope s(*this, "name");
             if (!j["name"].is_string()) {
@@ -168,6 +208,23 @@ private:
         }
         AddContent(go, j, depth);
         return go;
+    }
+
+    // {"#id": {"instance": "Pieces/Other", ...}}: that nested instance of the instanced file is built from
+    // another template; its other overrides then apply to what was built.
+    bool CollectSwaps(const Json& o, IdScope& inner) {
+        if (!o.is_object()) return true;  // ApplyOverrides names the fault
+        LoadContext::Scope s(*this, "overrides");
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (!it.value().is_object() || !it.value().contains("instance")) continue;
+            LoadContext::Scope sk(*this, it.key());
+            LoadContext::Scope si(*this, "instance");
+            if (it.key().empty() || it.key()[0] != '#')
+                return Fail("an #id key for a template swap (a nested instance is named by its id)");
+            if (!it.value()["instance"].is_string()) return Fail("a template path");
+            inner.swaps[it.key().substr(1)] = {it.value()["instance"].get<std::string>(), scope, path};
+        }
+        return true;
     }
 
     // id, tag, layer, active and the local pose.
@@ -275,7 +332,7 @@ private:
         return true;
     }
 
-    // {"<child path or #id>": {"<Component>": {"field": value}, "GameObject": {"active": false, ...}}}
+    // {"<child path or #id>": {"<Component>": {"field": value}, "GameObject": {"active": false, ...}, "instance": ...}}
     bool ApplyOverrides(GameObject* root, IdScope& inner, const Json& o) {
         if (!o.is_object()) return Fail("an object {\"<child path or #id>\": {\"<Component>\": {\"field\": value}}}");
         for (auto it = o.begin(); it != o.end(); ++it) {
@@ -295,6 +352,7 @@ private:
             }
             if (!it.value().is_object()) return Fail("an object {\"<Component>\": {\"field\": value}}");
             for (auto c = it.value().begin(); c != it.value().end(); ++c) {
+                if (c.key() == "instance") continue;  // a template swap, made while building
                 LoadContext::Scope sc(*this, c.key());
                 if (!c.value().is_object()) return Fail("an object of fields");
                 if (c.key() == "GameObject") {

@@ -139,6 +139,27 @@ TEST_F(TemplateTest, OverridesReachThroughTwoLevelsOfInstances) {
     EXPECT_EQ(go->transform()->Find("Left")->gameObject()->GetComponent<DtUnit>()->level, 3);
 }
 
+TEST_F(TemplateTest, AnOverrideCanSwapTheTemplateOfANestedInstance) {
+    GameObject* go = Instantiate(Load("Units/SwapSquad"));
+    ASSERT_NE(go, nullptr) << Resources::lastError();
+    GameObject* left = go->transform()->Find("Left")->gameObject();
+    // Built from the swapped-in template, keeping the instancing file's name and pose for it.
+    EXPECT_EQ(left->tag(), "Player");
+    EXPECT_FLOAT_EQ(left->transform()->localPosition().x, -1.0f);
+    EXPECT_EQ(left->transform()->Find("Model/Gun"), nullptr);
+    auto* lu = left->GetComponent<DtUnit>();
+    ASSERT_NE(lu, nullptr);
+    // The middle file's overrides land on the swapped object, and so do the outer file's own.
+    EXPECT_EQ(lu->level, 3);
+    EXPECT_EQ(lu->body.get(), go->transform()->Find("Anchor")->gameObject());
+    EXPECT_FLOAT_EQ(left->transform()->Find("Model")->gameObject()->GetComponent<DtPart>()->weight, 5.0f);
+    EXPECT_EQ(lu->kind, DtKind::Cannon);
+    // The middle file's references to it reach the swapped object; the other instance is untouched.
+    EXPECT_EQ(go->GetComponent<DtUnit>()->body.get(), left);
+    EXPECT_NE(go->transform()->Find("Soldier/Model/Gun"), nullptr);
+    EXPECT_EQ(ErrorCount(), 0u);
+}
+
 // ---- bad data --------------------------------------------------------------------------------------
 
 struct BadCase {
@@ -196,6 +217,14 @@ const BadCase kBadCases[] = {
      "valid JSON"},
     {"bad event call", R"({"components": [{"component": "DtUnit", "onHit": [{"method": "Hit"}]}]})", "Bad/Case.json",
      "/components/0/onHit/0", "a call"},
+    {"swap of an object that is no instance", R"({"children": [{"instance": "Units/Squad", "overrides": {"#anchor": {"instance": "Units/Captain"}}}]})",
+     "Bad/Case.json", "/children/0/overrides/#anchor/instance", "a nested instance in Units/Squad"},
+    {"swap by child path", R"({"children": [{"instance": "Units/Squad", "overrides": {"Left": {"instance": "Units/Captain"}}}]})",
+     "Bad/Case.json", "/children/0/overrides/Left/instance", "an #id key"},
+    {"swap to a missing template", R"({"children": [{"instance": "Units/Squad", "overrides": {"#left": {"instance": "Units/Nope"}}}]})",
+     "Bad/Case.json", "/children/0/overrides/#left/instance", "an existing template for the swap"},
+    {"swap that drops an id the middle file overrides", R"({"children": [{"instance": "Units/Squad", "overrides": {"#left": {"instance": "Units/Bullet"}}}]})",
+     "Units/Squad.json", "/children/1/overrides/#body", "no object \"#body\""},
     {"children not a list", R"({"children": {"a": 1}})", "Bad/Case.json", "/children", "a list of child objects"},
 };
 
