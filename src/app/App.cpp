@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "SDL.h"
+#include "app/AppAudio.h"
 #include "app/Cli.h"
 #include "app/Paths.h"
 #include "app/Renderer.h"
@@ -69,6 +70,9 @@ int StartWorld(engine::World& world, const AppOptions& o) {
 
 int RunHeadlessMode(engine::World& world, const AppOptions& o) {
     if (int rc = StartWorld(world, o)) return rc;
+    AppAudio audio;
+    std::string error;
+    if (!audio.Start(world, o, error)) return Fail(kExitIo, error);
     std::unique_ptr<BotDriver> bot;
     if (o.autoplay) bot = std::make_unique<BotDriver>(world);
     engine::RunOptions ro;
@@ -76,6 +80,7 @@ int RunHeadlessMode(engine::World& world, const AppOptions& o) {
     ro.seconds = o.seconds;
     if (bot) ro.beforeFrame = [&](engine::World& w) { return bot->BeforeFrame(w); };
     engine::RunHeadless(world, ro);
+    if (!audio.Finish(error)) return Fail(kExitIo, error);
     return kExitOk;
 }
 
@@ -87,6 +92,8 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     auto renderer = std::make_unique<Renderer>();
     if (!renderer->Init(dataRoot, window.gles(), error)) return Fail(kExitNoDisplay, error);
     if (int rc = StartWorld(world, o)) return rc;
+    AppAudio audio;
+    if (!audio.Start(world, o, error)) return Fail(kExitIo, error);
 
     world.renderHook = [&] { renderer->Render(world, window.drawableWidth(), window.drawableHeight()); };
     std::unique_ptr<BotDriver> bot;
@@ -161,6 +168,7 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     world.ApplicationQuit();
     world.renderHook = nullptr;
     renderer.reset();
+    if (!audio.Finish(error) && rc == kExitOk) rc = Fail(kExitIo, error);
     return rc;
 }
 

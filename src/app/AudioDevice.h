@@ -39,10 +39,11 @@ private:
 // SDL's audio device, fed by the ring from its callback.
 class AudioDevice : public engine::AudioOutput {
 public:
-    // Latency: the ring holds at most this much ahead of the device (about 93 ms), and the device
-    // asks for this many frames per callback (about 23 ms).
-    static constexpr int kQueueFrames = 4096;
-    static constexpr int kDeviceFrames = 1024;
+    // Latency at the mixer's 22.05 kHz: the ring holds at most this much ahead of the device
+    // (about 93 ms, some six frames of the game), and the device asks for this many frames per
+    // callback (about 23 ms).
+    static constexpr int kQueueFrames = 2048;
+    static constexpr int kDeviceFrames = 512;
 
     AudioDevice() : ring_(kQueueFrames) {}
     ~AudioDevice() override;

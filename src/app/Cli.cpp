@@ -26,6 +26,8 @@ const char* UsageText() {
            "  --screenshot FILE  write a PNG of the window to FILE and quit (with --at)\n"
            "  --at S             when to take the screenshot, in seconds of game time (default 0)\n"
            "  --log FILE         also write the log to FILE\n"
+           "  --mute             play without sound\n"
+           "  --audio-dump FILE  write the run's mixed sound to FILE (16-bit stereo WAV, 22.05 kHz)\n"
            "  --debug            write the debug diagnostics in any build\n"
            "  --help             show this text\n";
 }
@@ -49,6 +51,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (flag == "--debug") {
             if (!opt.NoValue()) return false;
             o.debug = true;
+        } else if (flag == "--mute") {
+            if (!opt.NoValue()) return false;
+            o.mute = true;
         } else if (flag == "--help" || flag == "-h") {
             if (!opt.NoValue()) return false;
             o.help = true;
@@ -81,11 +86,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (flag == "--at") {
             if (!opt.NeedValue("a number of seconds")) return false;
             if (!ParseSeconds(flag, value, o.screenshotAt, error)) return false;
-        } else if (flag == "--save-dir" || flag == "--data-dir" || flag == "--screenshot" || flag == "--log") {
-            if (!opt.NeedPath(flag == "--screenshot" || flag == "--log" ? "a file name" : "a folder")) return false;
+        } else if (flag == "--save-dir" || flag == "--data-dir" || flag == "--screenshot" || flag == "--log" ||
+                   flag == "--audio-dump") {
+            const bool file = flag == "--screenshot" || flag == "--log" || flag == "--audio-dump";
+            if (!opt.NeedPath(file ? "a file name" : "a folder")) return false;
             if (flag == "--save-dir") o.saveDir = value;
             else if (flag == "--data-dir") o.dataDir = value;
             else if (flag == "--screenshot") o.screenshot = value;
+            else if (flag == "--audio-dump") o.audioDump = value;
             else o.logFile = value;
         } else if (flag.rfind("-", 0) == 0) {
             error = "unknown option " + flag + " (see --help)";
@@ -98,6 +106,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
     if (o.help) return true;
     if (o.screenshotAt >= 0 && o.screenshot.empty()) {
         error = "--at needs --screenshot FILE";
+        return false;
+    }
+    if (o.mute && !o.audioDump.empty()) {
+        error = "--mute and --audio-dump cannot be used together (a muted run has no sound to write)";
         return false;
     }
     if (!o.screenshot.empty() && o.headless) {

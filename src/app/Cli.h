@@ -21,6 +21,8 @@ struct AppOptions {
     std::string screenshot;  // PNG path; empty: none
     double screenshotAt = -1.0;  // seconds of game time; < 0: not given
     std::string logFile;
+    bool mute = false;
+    std::string audioDump;   // WAV path of the run's mix; empty: none
     bool debug = false;
     bool help = false;
 };
@@ -33,7 +35,7 @@ enum ExitCode : int {
     kExitNoDisplay = 3,  // no window or no GL context
     kExitBadScene = 4,   // the start scene, or an asset it reaches, is broken
     kExitBadLevel = 6,   // a level or panel could not be made while playing
-    kExitIo = 5,         // log file or screenshot could not be written
+    kExitIo = 5,         // log file, screenshot or audio dump could not be written
 };
 
 // Parses argv[1..]; false with a one-line message in `error` for a bad command line.

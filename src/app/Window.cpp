@@ -132,6 +132,9 @@ Window::EventResult Window::Handle(const SDL_Event& e, engine::World& world) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED: return EventResult::Pause;
                 case SDL_WINDOWEVENT_RESTORED: return EventResult::Resume;
+                // A hidden window (a hidden page in the browser) is in the background too.
+                case SDL_WINDOWEVENT_HIDDEN: return EventResult::Pause;
+                case SDL_WINDOWEVENT_SHOWN: return EventResult::Resume;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: UpdateSize(world); return EventResult::Resized;
                 case SDL_WINDOWEVENT_CLOSE: return EventResult::Quit;

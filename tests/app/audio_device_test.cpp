@@ -10,6 +10,7 @@
 #include "SDL.h"
 #include "TestWorld.h"
 #include "app/AudioDevice.h"
+#include "app/Window.h"
 
 using app::AudioRing;
 
@@ -96,4 +97,17 @@ TEST(WavFileOutput, WritesAPlayableHeaderAndClampedSamples) {
     app::WavFileOutput bad;
     EXPECT_FALSE(bad.Open(dir + "/no/such/folder/x.wav", 44100, error));
     EXPECT_NE(error.find("x.wav"), std::string::npos);
+}
+
+TEST(AudioDevice, AHiddenWindowIsInTheBackgroundAndSilent) {
+    // A hidden window (a hidden page in the browser) pauses like a minimised one; the pause
+    // stops the mix, which the audio system tests pin.
+    app::Window window;  // never opened: Handle needs no video
+    engine::World world;
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_HIDDEN;
+    EXPECT_EQ(window.Handle(e, world), app::Window::EventResult::Pause);
+    e.window.event = SDL_WINDOWEVENT_SHOWN;
+    EXPECT_EQ(window.Handle(e, world), app::Window::EventResult::Resume);
 }

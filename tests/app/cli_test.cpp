@@ -12,7 +12,7 @@ TEST(AppCli, EveryFlagLandsInItsOption) {
     std::string err;
     ASSERT_TRUE(ParseCommandLine({"--autoplay", "--frames", "30", "--seconds", "2.5", "--level", "4", "--fresh",
                                   "--save-dir", "/tmp/s", "--data-dir", "/tmp/d", "--screenshot", "a.png", "--at", "1.5",
-                                  "--log", "l.txt", "--debug"},
+                                  "--log", "l.txt", "--debug", "--audio-dump", "mix.wav"},
                                  o, err))
         << err;
     EXPECT_TRUE(o.autoplay);
@@ -27,6 +27,10 @@ TEST(AppCli, EveryFlagLandsInItsOption) {
     EXPECT_DOUBLE_EQ(o.screenshotAt, 1.5);
     EXPECT_EQ(o.logFile, "l.txt");
     EXPECT_TRUE(o.debug);
+    EXPECT_EQ(o.audioDump, "mix.wav");
+    EXPECT_FALSE(o.mute);
+    ASSERT_TRUE(ParseCommandLine({"--mute"}, o, err)) << err;
+    EXPECT_TRUE(o.mute);
 }
 
 TEST(AppCli, DefaultsMeanNoLimitsAndNoOverrides) {
@@ -68,6 +72,9 @@ TEST(AppCli, BadCommandLinesNameTheFlag) {
         {{"--headless", "--screenshot", "x.png"}, "--headless"},
         {{"-x"}, "unknown option -x"},
         {{"level3"}, "'level3'"},
+        {{"--audio-dump"}, "--audio-dump needs a file name"},
+        {{"--mute=1"}, "--mute takes no value"},
+        {{"--mute", "--audio-dump", "a.wav"}, "cannot be used together"},
     };
     for (const auto& c : cases) {
         AppOptions o;

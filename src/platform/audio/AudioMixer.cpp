@@ -11,7 +11,7 @@ constexpr float kDuckSeconds = 0.15f;
 constexpr float kBusSwitchSeconds = 0.01f;  // short enough to be "at once", long enough not to click
 }  // namespace
 
-AudioMixer::AudioMixer(int sampleRate) : rate_(sampleRate > 0 ? sampleRate : 44100) {}
+AudioMixer::AudioMixer(int sampleRate) : rate_(sampleRate > 0 ? sampleRate : 22050) {}
 
 int AudioMixer::AddSound(SoundDef def) {
     sounds_.push_back(std::move(def));

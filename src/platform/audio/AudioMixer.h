@@ -33,7 +33,7 @@ public:
     static constexpr float kDuckLevel = 0.3f;
     static constexpr float kCeiling = 0.89f;  // about -1 dBFS: the limiter keeps every sample under it
 
-    explicit AudioMixer(int sampleRate = 44100);
+    explicit AudioMixer(int sampleRate = 22050);
 
     int sampleRate() const { return rate_; }
 

@@ -79,6 +79,7 @@ bool AudioSystem::Raise(std::string_view event, float value) {
     const SoundEventDef* e = FindEvent(event);
     if (!e) return false;
     const size_t i = (size_t)(e - events_.data());
+    if (onRaise) onRaise(event, mixer_.seconds());
     lastVoice_ = -1;
     if (eventSound_[i] >= 0) {
         rng_ ^= rng_ << 13;

@@ -6,6 +6,7 @@
 // stopped.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,7 +41,8 @@ public:
     static constexpr const char* kSoundKey = "SoundOn";
     static constexpr const char* kMusicKey = "MusicOn";
     static constexpr const char* kVibrationKey = "VibrationOn";
-    static constexpr int kSampleRate = 44100;
+    // The sounds are made at this rate: mixing at it adds no resampling images above their band.
+    static constexpr int kSampleRate = 22050;
 
     explicit AudioSystem(World& w);
 
@@ -66,6 +68,9 @@ public:
     // A muted world loads nothing and renders nothing (--mute, the checker, the simulator).
     void SetMuted(bool muted) { muted_ = muted; }
     bool muted() const { return muted_; }
+
+    // Told of every raised event the table knows, with the mix's time at which its sound starts.
+    std::function<void(std::string_view event, double mixSeconds)> onRaise;
 
     void SetOutput(AudioOutput* out) { output_ = out; }
     void SetHaptics(HapticsOutput* h) { haptics_ = h; }

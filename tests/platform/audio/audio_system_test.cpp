@@ -68,7 +68,7 @@ TEST_F(AudioSystemTest, AnEventSoundsInTheFrameItIsRaised) {
     ASSERT_TRUE(audio().Raise("merge", 2));
     EXPECT_EQ(audio().mixer().voicesOf(Sound("merge")), 1);
     StepFrames(1);
-    EXPECT_EQ(out.samples.size() - before, 2u * 735);  // one 60 Hz frame at 44.1 kHz
+    EXPECT_NEAR((double)(out.samples.size() - before) / 2, AudioSystem::kSampleRate / 60.0, 1.0);  // one 60 Hz frame
     EXPECT_GT(out.Peak(before), 0.05f);
     audio().SetOutput(nullptr);
 }
@@ -97,13 +97,13 @@ TEST_F(AudioSystemTest, TheMixRunsOnUnscaledTimeAndStopsWhilePaused) {
     audio().Raise("menu");
     world->timeScale = 0.05f;  // a hit-stop
     StepFrames(60);
-    EXPECT_EQ(audio().renderedFrames(), 44100u);
+    EXPECT_EQ(audio().renderedFrames(), (uint64_t)AudioSystem::kSampleRate);
     const double at = audio().mixer().musicPosition();
     EXPECT_NEAR(at, 1.0, 0.01);
 
     world->SetApplicationPause(true);
     StepFrames(30);
-    EXPECT_EQ(audio().renderedFrames(), 44100u);
+    EXPECT_EQ(audio().renderedFrames(), (uint64_t)AudioSystem::kSampleRate);
     EXPECT_EQ(audio().mixer().musicPosition(), at);
     world->SetApplicationPause(false);
     StepFrames(30);
