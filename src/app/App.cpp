@@ -20,6 +20,7 @@
 #include "tools/GameBot.h"
 #include "tools/HeldLog.h"
 #include "tools/LevelCheck.h"
+#include "tools/NewLevel.h"
 #include "tools/Simulate.h"
 #include "tools/StartScene.h"
 #include "tools/StartupCheck.h"
@@ -182,6 +183,8 @@ int RunApp(int argc, char** argv) {
         return tools::RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc), ResolveDataRoot);
     if (argc > 1 && std::string(argv[1]) == "simulate")
         return tools::RunSimulateCommand(std::vector<std::string>(argv + 2, argv + argc), ResolveDataRoot);
+    if (argc > 1 && std::string(argv[1]) == "new-level")
+        return tools::RunNewLevelCommand(std::vector<std::string>(argv + 2, argv + argc), ResolveDataRoot);
     AppOptions o;
     std::string error;
     if (!ParseCommandLine(argc, argv, o, error)) return Fail(kExitUsage, error);
