@@ -31,6 +31,13 @@ struct SimulateOptions {
     std::string outDir = "simulation";
     std::string dataDir;
     double maxSeconds = 600;  // game seconds before a run counts as timed out
+    // `--shard K/N`: only the K-th (1-based) of N disjoint parts of the runs; 0: all of them.
+    int shardIndex = 0;
+    int shardCount = 0;
+    // `--shard-from-env`: K and N from a batch scheduler's variables (`--shard-count N` where the
+    // scheduler does not tell the count).
+    bool shardFromEnv = false;
+    int shardCountGiven = 0;
     bool help = false;
     // Internal: one run in a child process, writing its CSV row to `result`.
     int childRun = -1;
@@ -38,5 +45,22 @@ struct SimulateOptions {
 };
 bool ParseSimulateCommandLine(const std::vector<std::string>& args, SimulateOptions& out, std::string& error);
 const char* SimulateUsageText();
+
+// Reads an environment variable; null when it is not set.
+using EnvLookup = std::function<const char*(const char* name)>;
+// The shard of a job array, 1-based `k` of `n`: Slurm's SLURM_ARRAY_TASK_ID (counted from
+// SLURM_ARRAY_TASK_MIN in steps of SLURM_ARRAY_TASK_STEP) of SLURM_ARRAY_TASK_COUNT, or Kubernetes'
+// JOB_COMPLETION_INDEX (from 0) of `countGiven`. `countGiven` 0: none given. False with a line
+// naming the variable when they do not make a shard.
+bool ShardFromEnvironment(const EnvLookup& env, int countGiven, int& k, int& n, std::string& error);
+
+// `troopline simulate merge DIR... [--out DIR]`.
+struct SimulateMergeOptions {
+    std::vector<std::string> shardDirs;
+    std::string outDir = "simulation";
+    bool help = false;
+};
+bool ParseSimulateMergeCommandLine(const std::vector<std::string>& args, SimulateMergeOptions& out, std::string& error);
+const char* SimulateMergeUsageText();
 
 }  // namespace tools

@@ -24,6 +24,11 @@ size_t Count(const std::string& text, const std::string& what) {
 }
 
 ProcessResult RunTroopline(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workDir) {
+    return RunProgram(TROOPLINE_EXE, args, env, workDir);
+}
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
+                         const std::string& workDir) {
     const std::string outPath = workDir + "/stdout.txt", errPath = workDir + "/stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -37,12 +42,12 @@ ProcessResult RunTroopline(const std::vector<std::string>& args, const EnvChange
             else unsetenv(k.c_str());
         }
         std::vector<char*> argv;
-        std::string exe = TROOPLINE_EXE;
+        std::string exe = program;
         argv.push_back(exe.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
+        execvp(exe.c_str(), argv.data());
         _exit(127);
     }
     ProcessResult r;

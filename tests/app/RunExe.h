@@ -19,6 +19,9 @@ using EnvChanges = std::vector<std::pair<std::string, std::optional<std::string>
 
 // `workDir` receives the captured output files.
 ProcessResult RunTroopline(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workDir);
+// Any program, found on PATH as a shell would.
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
+                         const std::string& workDir);
 
 // The whole file, or "" when it cannot be read.
 std::string ReadAll(const std::string& path);

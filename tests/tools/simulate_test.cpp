@@ -106,10 +106,13 @@ TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
 TEST_F(SimulateCommand, BadCommandLinesAndLevelsOutsideTheTableCannotRun) {
     for (auto args : std::vector<std::vector<std::string>>{
              {"--levels", "3-1"}, {"--levels", "1-99"}, {"--plan", "cheat"}, {"--runs", "0"}, {"--jobs", "x"},
-             {"--frobnicate"}, {"--child-run", "0"}}) {
+             {"--frobnicate"}, {"--child-run", "0"}, {"--shard", "0/3"}, {"--shard", "4/3"}, {"--shard", "3"},
+             {"--shard", "a/b"}, {"--shard", "1/3", "--shard-from-env"}, {"--shard-count", "3"},
+             {"--shard-from-env=1"}, {"merge"}, {"merge", "--frobnicate"}}) {
         auto r = Simulate(args, dir + "/bad");
         EXPECT_EQ(r.exitCode, 2) << args[0] << ": " << r.out << r.err;
-        EXPECT_NE(r.err.find("troopline simulate: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(args[0] == "merge" ? "troopline simulate merge: " : "troopline simulate: "), std::string::npos)
+            << r.err;
     }
     auto help = Simulate({"--help"}, dir + "/help");
     EXPECT_EQ(help.exitCode, 0);
