@@ -11,7 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/tween/Tween.h"
-#include "platform/tween/TweenSystem.h"
+#include "platform/tween/internal/TweenSystem.h"
 #include "platform/ui/UI.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/core/World.h"
 #include "platform/render/Material.h"
 #include "platform/tween/Tween.h"
-#include "platform/tween/TweenSystem.h"
+#include "platform/tween/internal/TweenSystem.h"
 
 namespace {
 

@@ -94,9 +94,6 @@ std::vector<Vector3> SamplePath(Vector3 start, const TweenPath& path, int perSeg
     std::vector<Vector3> out{w.front()};
     perSegment = std::max(1, perSegment);
     for (size_t i = 0; i + 1 < w.size(); ++i)
-        for (int k = 1; k <= perSegment; ++k)
-            out.push_back(k == perSegment || path.pathType == PathType::Linear
-                              ? Vector3::LerpUnclamped(w[i], w[i + 1], (float)k / perSegment)
-                              : CatmullRomOnSegment(w, i, (float)k / perSegment));
+        for (int k = 1; k <= perSegment; ++k) out.push_back(PathSample(w, path.pathType, i, k, perSegment));
     return out;
 }

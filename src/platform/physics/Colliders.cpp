@@ -1,5 +1,6 @@
 // Box, sphere and capsule colliders and their Bullet shapes.
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/internal/PhysicsInternal.h"
+#include <algorithm>
 
 namespace engine {
 

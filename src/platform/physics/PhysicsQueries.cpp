@@ -1,5 +1,7 @@
 // Ray and overlap queries, and the Physics statics over the current world.
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/internal/PhysicsInternal.h"
+#include <algorithm>
+#include <unordered_set>
 
 namespace engine {
 

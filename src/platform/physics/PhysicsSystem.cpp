@@ -1,5 +1,5 @@
 // The physics world system: registration of bodies and colliders, the step and contact delivery.
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/internal/PhysicsInternal.h"
 
 namespace engine {
 

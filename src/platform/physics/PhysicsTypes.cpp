@@ -1,5 +1,5 @@
 // Reflection of the physics components for level data.
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/internal/PhysicsInternal.h"
 
 namespace engine {
 

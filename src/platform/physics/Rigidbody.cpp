@@ -1,5 +1,6 @@
 // Rigid bodies: mass, kinematic switch, gravity, velocities and forces.
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/internal/PhysicsInternal.h"
+#include <algorithm>
 
 namespace engine {
 

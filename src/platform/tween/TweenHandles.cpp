@@ -4,7 +4,7 @@
 
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
-#include "platform/tween/TweenSystem.h"
+#include "platform/tween/internal/TweenSystem.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
+// Paths for path tweens: the curve, its one sampling, and the TweenPath component of level data.
 #include "platform/tween/TweenPath.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -15,23 +17,55 @@ Vector3 CatmullRomOnSegment(const std::vector<Vector3>& w, size_t i, float t) {
     return (p1 * 2.0f + (p2 - p0) * t + (p0 * 2.0f - p1 * 5.0f + p2 * 4.0f - p3) * t2 + (p1 * 3.0f - p0 - p2 * 3.0f + p3) * t3) * 0.5f;
 }
 
-std::vector<float> SegmentLengthsThrough(const std::vector<Vector3>& points, PathType type, int resolution) {
-    std::vector<float> out;
-    const int res = resolution < 1 ? 1 : resolution;
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        if (type == PathType::Linear) {
-            out.push_back(Vector3::Distance(points[i], points[i + 1]));
-            continue;
-        }
-        float len = 0;
-        Vector3 prev = points[i];
+Vector3 PathSample(const std::vector<Vector3>& w, PathType type, size_t segment, int k, int perSegment) {
+    if (k >= perSegment) return w[segment + 1];
+    const float t = (float)k / (float)perSegment;
+    if (type == PathType::Linear) return Vector3::LerpUnclamped(w[segment], w[segment + 1], t);
+    return CatmullRomOnSegment(w, segment, t);
+}
+
+void SamplePathLengths(const std::vector<Vector3>& w, PathType type, int resolution, std::vector<float>& out) {
+    out.clear();
+    const size_t n = w.size();
+    if (n < 2) return;
+    const int res = type == PathType::Linear ? 1 : std::max(1, resolution);
+    out.reserve((n - 1) * (size_t)res + 1);
+    out.push_back(0);
+    Vector3 prev = w[0];
+    for (size_t seg = 0; seg + 1 < n; ++seg)
         for (int k = 1; k <= res; ++k) {
-            Vector3 p = k == res ? points[i + 1] : CatmullRomOnSegment(points, i, (float)k / res);
-            len += Vector3::Distance(prev, p);
+            Vector3 p = PathSample(w, type, seg, k, res);
+            out.push_back(out.back() + Vector3::Distance(prev, p));
             prev = p;
         }
-        out.push_back(len);
-    }
+}
+
+Vector3 PointAtLength(const std::vector<Vector3>& w, PathType type, int resolution, const std::vector<float>& lengths,
+                      float s) {
+    const size_t n = w.size();
+    if (n == 0) return {};
+    if (n == 1 || lengths.size() < 2) return w[0];
+    if (s <= 0) return w.front();
+    if (s >= lengths.back()) return w.back();
+    size_t hi = (size_t)(std::upper_bound(lengths.begin(), lengths.end(), s) - lengths.begin());
+    hi = std::min(hi, lengths.size() - 1);
+    const size_t lo = hi - 1;
+    const float span = lengths[hi] - lengths[lo];
+    const float f = span > 0 ? (s - lengths[lo]) / span : 0.0f;
+    if (type == PathType::Linear) return Vector3::LerpUnclamped(w[lo], w[hi], f);
+    // Between two samples the curve itself is followed, not the chord.
+    const int res = std::max(1, resolution);
+    const float u = ((float)lo + f) / (float)res;
+    const size_t i = std::min((size_t)std::floor(u), n - 2);
+    return CatmullRomOnSegment(w, i, u - (float)i);
+}
+
+std::vector<float> SegmentLengthsThrough(const std::vector<Vector3>& points, PathType type, int resolution) {
+    std::vector<float> cumulative;
+    SamplePathLengths(points, type, resolution, cumulative);
+    const size_t per = type == PathType::Linear ? 1 : (size_t)std::max(1, resolution);
+    std::vector<float> out;
+    for (size_t i = 0; i + 1 < points.size(); ++i) out.push_back(cumulative[(i + 1) * per] - cumulative[i * per]);
     return out;
 }
 

@@ -1,4 +1,5 @@
-// The tween system: records and their pools, stepping, sequences, operations and paths.
+// The tween system: records and their pools, and stepping. Sequences are in TweenSequences.cpp,
+// handle operations in TweenOperations.cpp, path sampling in TweenPath.cpp.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -8,7 +9,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
 #include "platform/tween/TweenPath.h"
-#include "platform/tween/TweenSystem.h"
+#include "platform/tween/internal/TweenSystem.h"
 
 namespace engine {
 
@@ -16,7 +17,6 @@ using namespace tween_detail;
 
 namespace {
 
-constexpr double kTol = World::kTimeTolerance;
 uint32_t g_generation = 0;  // process-wide, so a handle from an older world never matches
 
 uint32_t NextGeneration() {
@@ -399,7 +399,8 @@ void TweenSystem::Start(Rec& r, bool nested) {
             Cold& c = cold_[r.cold];
             Vector3 start = local ? h.tr()->localPosition() : h.tr()->position();
             if (c.wps.empty() || Vector3::Distance(start, c.wps.front()) > 1e-4f) c.wps.insert(c.wps.begin(), start);
-            BuildPath(c);
+            SamplePathLengths(c.wps, c.pathType, c.resolution, c.lengths);
+            c.pathLength = c.lengths.empty() ? 0.0f : c.lengths.back();
             distance = c.pathLength;
             break;
         }
@@ -611,14 +612,14 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
         }
         case Kind::Path: {
             Cold& c = cold_[r.cold];
+            auto at = [&c](float d) { return PointAtLength(c.wps, c.pathType, c.resolution, c.lengths, d); };
             const float s = c.pathLength * e;
-            Vector3 p = e >= 1.0f ? c.wps.back() : PathPoint(c, s);
+            Vector3 p = e >= 1.0f ? c.wps.back() : at(s);
             if (local) tr->set_localPosition(p);
             else tr->set_position(p);
             if (c.lookAt && c.pathMode != PathMode::Ignore && c.pathLength > 0) {
                 float ahead = std::max(c.lookAhead * c.pathLength, std::max(c.pathLength * 1e-3f, 1e-4f));
-                Vector3 dir = s + ahead <= c.pathLength ? PathPoint(c, s + ahead) - p
-                                                        : c.wps.back() - PathPoint(c, std::max(0.0f, c.pathLength - ahead));
+                Vector3 dir = s + ahead <= c.pathLength ? at(s + ahead) - p : c.wps.back() - at(std::max(0.0f, c.pathLength - ahead));
                 if (c.pathMode == PathMode::TopDown2D) dir.y = 0;
                 if (c.pathMode == PathMode::Sidescroller2D) dir.z = 0;
                 if (dir.sqrMagnitude() > 1e-12f) {
@@ -631,192 +632,6 @@ void TweenSystem::ApplyTweener(Rec& r, float e) {
         }
         case Kind::Sequence: break;
     }
-}
-
-// ---- sequences --------------------------------------------------------------------------------
-
-void TweenSystem::SeekChild(Rec& c, double local) {
-    const uint16_t flags = c.hot().flags();
-    double target = local - c.delay;
-    const double full = FullDuration(c);
-    if (target > full) target = full;
-    if (target < 0) {
-        if (!(flags & flag::Started)) return;
-        target = 0;
-    }
-    const double cur = FullPosition(c);
-    if (!(flags & flag::Started) || target > cur) {
-        if ((flags & flag::Complete) && target >= cur) return;
-        Forward(c, target - cur, false);
-    } else if (target < cur) {
-        Backward(c, cur - target, false);
-    }
-}
-
-void TweenSystem::SeqGoto(Rec& seq, double t) {
-    const Hot sh = seq.hot();
-    Cold& c = cold_[seq.cold];
-    const double old = c.cursor;
-    const size_t n = c.children.size();
-    if (t >= old) {
-        for (size_t i = 0; i < n; ++i) {
-            Child ch = cold_[seq.cold].children[i];
-            Rec* k = Resolve({ch.slot, ch.generation});
-            if (ch.start > t + kTol && !(k && (k->hot().flags() & flag::Started))) continue;
-            if (k) SeekChild(*k, t - ch.start);
-            if ((sh.flags() & flag::Dead) || lost_) return;
-        }
-        const bool fresh = cold_[seq.cold].fresh;
-        for (size_t i = 0; i < cold_[seq.cold].callbacks.size(); ++i) {
-            double ct = cold_[seq.cold].callbacks[i].time;
-            if ((ct > old || (fresh && ct >= old)) && ct <= t + kTol) {
-                if (silent_ == 0 && !lost_) {
-                    TweenCallback& fn = cold_[seq.cold].callbacks[i].fn;
-                    if (fn) fn();
-                }
-                if ((sh.flags() & flag::Dead) || lost_) return;
-            }
-        }
-        cold_[seq.cold].fresh = false;
-    } else {
-        for (size_t i = n; i-- > 0;) {
-            Child ch = cold_[seq.cold].children[i];
-            if (Rec* k = Resolve({ch.slot, ch.generation})) SeekChild(*k, t - ch.start);
-            if ((sh.flags() & flag::Dead) || lost_) return;
-        }
-    }
-    cold_[seq.cold].cursor = t;
-}
-
-void TweenSystem::AddToSequence(Rec& seq, Id childId, double at, int where) {
-    Rec* child = Resolve(childId);
-    if (!child || child == &seq) return;
-    if (child->hot().flags() & flag::Nested) {
-        Debug::LogWarning("Tween is already in a sequence; not added again");
-        return;
-    }
-    if (child->loops < 0) child->loops = 1;  // endless members would make the sequence endless
-    child->hot().flags() |= flag::Nested;
-    child->opts &= ~opt::SpeedBased;
-    const double len = child->delay + FullDuration(*child);
-    Cold& c = cold_[seq.cold];
-    float& duration = seq.hot().duration();
-    if (where == 1) {
-        for (auto& ch : c.children) ch.start += len;
-        for (auto& cb : c.callbacks) cb.time += len;
-        at = 0;
-        duration += (float)len;
-    }
-    c.children.push_back({childId.slot, childId.generation, at});
-    c.lastStart = at;
-    duration = std::max(duration, (float)(at + len));
-}
-
-// ---- operations -------------------------------------------------------------------------------
-
-void TweenSystem::Play(Rec& r) {
-    const Hot h = r.hot();
-    if (h.flags() & flag::Playing) return;
-    h.flags() |= flag::Playing;
-    if (h.flags() & flag::Started) Fire(r, Cb::Play);
-}
-
-void TweenSystem::Pause(Rec& r) {
-    const Hot h = r.hot();
-    if (!(h.flags() & flag::Playing)) return;
-    h.flags() &= ~flag::Playing;
-    Fire(r, Cb::Pause);
-}
-
-void TweenSystem::Rewind(Rec& r, bool fire) {
-    const Hot h = r.hot();
-    bool savedLost = lost_;
-    lost_ = false;
-    if (h.flags() & flag::Started) {
-        ++silent_;
-        Backward(r, FullPosition(r) + 1.0, false);
-        --silent_;
-        r.loopIdx = 0;
-        h.pos() = 0;
-    }
-    h.flags() &= ~(flag::Playing | flag::Complete);
-    SetDelayLeft(r, r.delay);
-    if (lost_) {
-        KillRec(r, false);
-    } else if (fire) {
-        Fire(r, Cb::Rewind);
-    }
-    lost_ = savedLost;
-}
-
-void TweenSystem::CompleteRec(Rec& r) {
-    const Hot h = r.hot();
-    if (r.loops < 0 || (h.flags() & flag::Complete)) return;
-    bool savedLost = lost_;
-    lost_ = false;
-    SetDelayLeft(r, 0);
-    h.flags() &= ~flag::Backwards;
-    ++silent_;
-    Forward(r, FullDuration(r) - FullPosition(r) + 1.0, false);
-    --silent_;
-    if (lost_) {
-        KillRec(r, false);
-    } else if (!(h.flags() & flag::Dead)) {
-        h.flags() |= flag::Complete;
-        Finish(r, true);
-    }
-    lost_ = savedLost;
-}
-
-void TweenSystem::GotoRec(Rec& r, double t, bool andPlay) {
-    const Hot h = r.hot();
-    if (t < 0) t = 0;
-    if (r.loops >= 0 && t + kTol >= FullDuration(r)) {
-        CompleteRec(r);
-        return;
-    }
-    bool savedLost = lost_;
-    lost_ = false;
-    const double cur = FullPosition(r);
-    ++silent_;
-    SetDelayLeft(r, 0);
-    if (!(h.flags() & flag::Started) || t > cur) {
-        if (r.loops < 0 && h.duration() > 0) {
-            r.loopIdx = (int)std::floor(t / h.duration());
-            Forward(r, 0, false);
-            h.pos() = std::fmod(t, (double)h.duration());
-            Apply(r);
-        } else {
-            Forward(r, t - cur, false);
-        }
-    } else if (t < cur) {
-        Backward(r, cur - t, false);
-    }
-    --silent_;
-    if (lost_) {
-        KillRec(r, false);
-    } else if (!(h.flags() & flag::Dead)) {
-        if (andPlay) Play(r);
-        else h.flags() &= ~flag::Playing;
-    }
-    lost_ = savedLost;
-}
-
-void TweenSystem::KillRec(Rec& r, bool fireKill) {
-    const Hot h = r.hot();
-    if (h.flags() & flag::Dead) return;
-    if (h.kind() == Kind::Sequence && r.cold != kNone) {
-        for (const Child& ch : cold_[r.cold].children)
-            if (Rec* k = Resolve({ch.slot, ch.generation})) KillRec(*k, false);
-    }
-    const bool fire = fireKill && silent_ == 0 && r.cold != kNone && cold_[r.cold].cb[(int)Cb::Kill];
-    // The handle already reads dead inside OnKill.
-    h.flags() |= flag::Dead;
-    slots_[r.slot].generation = 0;
-    freeSlots_.push_back(r.slot);
-    --alive_;
-    ++dead_;
-    if (fire) cold_[r.cold].cb[(int)Cb::Kill]();  // cold records are only recycled after the phase
 }
 
 void TweenSystem::ReleaseRec(Rec& r) {
@@ -873,54 +688,6 @@ void TweenSystem::Compact() {
     }
     recs_.shrink(j);
     dead_ = 0;
-}
-
-// ---- paths ------------------------------------------------------------------------------------
-
-void TweenSystem::BuildPath(Cold& c) {
-    const size_t n = c.wps.size();
-    c.lengths.clear();
-    c.pathLength = 0;
-    if (n < 2) return;
-    if (c.pathType == PathType::Linear) {
-        c.lengths.push_back(0);
-        for (size_t i = 1; i < n; ++i) c.lengths.push_back(c.lengths.back() + Vector3::Distance(c.wps[i - 1], c.wps[i]));
-    } else {
-        const int res = std::max(1, c.resolution);
-        c.lengths.reserve((n - 1) * res + 1);
-        c.lengths.push_back(0);
-        Vector3 prev = c.wps[0];
-        for (size_t seg = 0; seg + 1 < n; ++seg)
-            for (int k = 1; k <= res; ++k) {
-                float u = (float)(seg * res + k) / res;
-                Vector3 p = k == res ? c.wps[seg + 1] : Vector3();
-                if (k != res) {
-                    size_t i = (size_t)std::floor(u);
-                    p = CatmullRomOnSegment(c.wps, i, u - (float)i);
-                }
-                c.lengths.push_back(c.lengths.back() + Vector3::Distance(prev, p));
-                prev = p;
-            }
-    }
-    c.pathLength = c.lengths.back();
-}
-
-Vector3 TweenSystem::PathPoint(const Cold& c, float s) const {
-    const size_t n = c.wps.size();
-    if (n == 0) return {};
-    if (n == 1 || c.lengths.size() < 2) return c.wps[0];
-    if (s <= 0) return c.wps.front();
-    if (s >= c.pathLength) return c.wps.back();
-    size_t hi = (size_t)(std::upper_bound(c.lengths.begin(), c.lengths.end(), s) - c.lengths.begin());
-    hi = std::min(hi, c.lengths.size() - 1);
-    size_t lo = hi - 1;
-    float span = c.lengths[hi] - c.lengths[lo];
-    float f = span > 0 ? (s - c.lengths[lo]) / span : 0.0f;
-    if (c.pathType == PathType::Linear) return Vector3::LerpUnclamped(c.wps[lo], c.wps[hi], f);
-    const int res = std::max(1, c.resolution);
-    float u = ((float)lo + f) / res;
-    size_t i = std::min((size_t)std::floor(u), n - 2);
-    return CatmullRomOnSegment(c.wps, i, u - (float)i);
 }
 
 }  // namespace engine

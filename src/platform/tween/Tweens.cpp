@@ -5,7 +5,7 @@
 #include "platform/core/Debug.h"
 #include "platform/core/GameObject.h"
 #include "platform/render/Material.h"
-#include "platform/tween/TweenSystem.h"
+#include "platform/tween/internal/TweenSystem.h"
 
 namespace engine {
 

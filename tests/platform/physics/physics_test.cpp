@@ -4,7 +4,7 @@
 
 #include "TestWorld.h"
 #include "platform/physics/Physics.h"
-#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/internal/PhysicsInternal.h"
 
 using namespace engine;
 

@@ -9,7 +9,7 @@
 #include "platform/render/Material.h"
 #include "platform/tween/Tween.h"
 #include "platform/tween/TweenPath.h"
-#include "platform/tween/TweenSystem.h"
+#include "platform/tween/internal/TweenSystem.h"
 
 using namespace engine;
 
@@ -787,6 +787,22 @@ TEST_F(TweenTest, TweenPathComponentMeasuresItsSegmentsFromLevelData) {
     path->pathType = PathType::CatmullRom;
     EXPECT_GT(path->PathLength(), 7.0f - 1e-3f);
     ASSERT_NE(TypeRegistry::Get().Find("TweenPath"), nullptr);
+}
+
+// The tween and the component measure one sampling of the curve: a speed-based tween along the
+// path lasts exactly the length the component reports over the speed, and ends on the last point.
+TEST_F(TweenTest, SpeedBasedPathTweenLastsTheLengthItsPathComponentMeasures) {
+    auto* path = GameObject::Create("P")->AddComponent<TweenPath>();
+    path->wps = {Vector3(0, 0, 0), Vector3(2, 0, 3), Vector3(5, 0, 1), Vector3(6, 0, 6)};
+    for (int resolution : {1, 4, 10}) {
+        path->resolution = resolution;
+        auto* t = GameObject::Create("Mover")->transform();
+        Tween tw = path->TweenAlong(t, 2.0f, false).SetSpeedBased().SetEase(Ease::Linear);
+        StepFrames(1, kDt);
+        EXPECT_FLOAT_EQ(tw.Duration(), path->PathLength() / 2.0f) << "resolution " << resolution;
+        StepFrames(600, kDt);
+        EXPECT_EQ(t->position(), Vector3(6, 0, 6));
+    }
 }
 
 }  // namespace

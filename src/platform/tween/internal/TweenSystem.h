@@ -1,5 +1,6 @@
 // Inside of the tweening library: the per-world system that owns and steps every tween.
-// Game code uses Tween.h; this header is for the library itself, its tests and benchmarks.
+// Game code uses Tween.h; this header is for the library itself, its tests and benchmarks, and
+// is left out of the engine's public include root.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace engine {
 namespace tween_detail {
 
 constexpr uint32_t kNone = 0xffffffffu;
+constexpr double kTol = World::kTimeTolerance;
 
 // Grows in fixed chunks so elements never move while they are in use (callbacks may create
 // tweens while a tween is being stepped).
@@ -265,8 +267,6 @@ private:
     void Finish(Rec& r, bool root);
     void RewindMembers(Rec& r);
     void Compact();
-    void BuildPath(tween_detail::Cold& c);
-    Vector3 PathPoint(const tween_detail::Cold& c, float s) const;
     void ReleaseRec(Rec& r);
 
     World& world_;
