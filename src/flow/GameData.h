@@ -51,6 +51,13 @@ public:
     LevelSceneData() : Table(1) {}
     std::vector<LevelSceneDataRow> Table;
 
+    // What a player reads for row `row`: its scene key with a space before the closing number
+    // ("Level7" is "Level 7", "Puzzle1" is "Puzzle 1"); "Level <row + 1>" for a row without a key.
+    std::string LevelName(int row) const;
+    // The row a typed name stands for: a scene key or its shown name ("Level7", "level 7"), letter
+    // case and spaces aside; -1 when no row has it.
+    int FindRow(const std::string& name) const;
+
     static void Reflect(engine::Type<LevelSceneData>& t) { t.field("Table", &LevelSceneData::Table); }
 };
 

@@ -1,6 +1,7 @@
 #include "flow/GameManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 
 #include "flow/GameStop.h"
@@ -80,6 +81,9 @@ void GameManager::EnterLevel(GameObject* level, int index) {
         return;
     }
     sceneMgr->LoadScene(scene->SceneKey(), scene, true);
+    // The game panel stays open from level to level, so it is told of each new one here and
+    // shows the right level before the first tap.
+    if (UI::Panel::GamePanel* panel = UI::Panel::GamePanel::Instance()) panel->ShowLevel();
 }
 
 void GameManager::LoadLevel(int index) { EnterLevel(MakeLevel(index), index); }
@@ -237,6 +241,32 @@ const PanelDataRow* PanelData::Find(PanelName name) const {
     for (auto& r : Table)
         if (r.name == name) return &r;
     return nullptr;
+}
+
+std::string LevelSceneData::LevelName(int row) const {
+    const std::string key = row >= 0 && row < (int)Table.size() ? Table[(size_t)row].sceneKey : std::string();
+    if (key.empty()) return "Level " + std::to_string(row + 1);
+    size_t digits = key.size();
+    while (digits > 0 && std::isdigit((unsigned char)key[digits - 1])) --digits;
+    if (digits == 0 || digits == key.size() || !std::isalpha((unsigned char)key[digits - 1])) return key;
+    return key.substr(0, digits) + " " + key.substr(digits);
+}
+
+namespace {
+std::string Folded(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s)
+        if (!std::isspace(c)) out += (char)std::tolower(c);
+    return out;
+}
+}  // namespace
+
+int LevelSceneData::FindRow(const std::string& name) const {
+    const std::string want = Folded(name);
+    if (want.empty()) return -1;
+    for (size_t i = 0; i < Table.size(); ++i)
+        if (!Table[i].sceneKey.empty() && Folded(Table[i].sceneKey) == want) return (int)i;
+    return -1;
 }
 }  // namespace Scripts::TamskGameKit::Data
 

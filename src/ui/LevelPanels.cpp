@@ -47,11 +47,19 @@ void GamePanel::OnBtnVictoryClicked() {
 void GamePanel::OnBtnFailureClicked() {
     if (GameManager* gm = GameManager::Instance()) gm->LevelFailed();
 }
-void GamePanel::OnEnable() {
+void GamePanel::OnEnable() { HideWallBar(); }
+void GamePanel::HideWallBar() {
     if (Tools::BlockHPBar* bar = hpBar.get()) {
-        if (CanvasGroup* cg = bar->canvasGrp.get()) KillTweens(cg);
+        if (CanvasGroup* cg = bar->canvasGrp.get()) {
+            KillTweens(cg);
+            cg->set_alpha(0.0f);
+        }
         bar->gameObject()->SetActive(false);
     }
+}
+void GamePanel::ShowLevel() {
+    HideWallBar();
+    for (LevelInfo* info : GetComponentsInChildren<LevelInfo>(true)) info->Refresh();
 }
 void GamePanel::Reflect(Type<GamePanel>& t) {
     t.base<BasePanel<GamePanel>>()
@@ -90,11 +98,14 @@ void DebugBuildOnly::OnEnable() {
     if (!shown) gameObject()->SetActive(false);
 }
 
-void LevelInfo::OnEnable() {
+void LevelInfo::Refresh() {
     GameManager* gm = GameManager::Instance();
-    if (Text* t = levelText.get()) t->text = gm ? "Level " + std::to_string(gm->curLevel + 1) : std::string();
+    if (Text* t = levelText.get())
+        t->text = gm && gm->sceneSheet ? gm->sceneSheet->LevelName(gm->curLevel) : std::string();
     if (Text* t = hintText.get()) {
-        LevelHint* level = FindObjectOfType<LevelHint>();
+        // The hint of the level entered last: the one it replaced may still stand until the frame ends.
+        Scene::BaseScene* root = gm && gm->sceneMgr ? gm->sceneMgr->currentSceneRoot.get() : nullptr;
+        LevelHint* level = root ? root->GetComponent<LevelHint>() : FindObjectOfType<LevelHint>();
         t->text = level && !level->hint.empty() ? level->hint : defaultHint;
     }
 }

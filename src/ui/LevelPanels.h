@@ -39,10 +39,16 @@ public:
     void InitData() override {}
     // A level starts without a wall bar: one left over from the last level must not show.
     void OnEnable() override;
+    // A new level (the next one, or the same again after a retry) entered while the panel stays
+    // open: no wall bar, and the level's own name and hint.
+    void ShowLevel();
     void OnBtnVictoryClicked();
     void OnBtnFailureClicked();
 
     static void Reflect(engine::Type<GamePanel>& t);
+
+private:
+    void HideWallBar();
 };
 
 class VictoryPanel : public BasePanel<VictoryPanel> {
@@ -82,15 +88,17 @@ public:
     static void Reflect(engine::Type<LevelHint>& t) { t.base<engine::Component>().field("hint", &LevelHint::hint); }
 };
 
-// On the game panel: each time it opens it shows the number of the level under way (its row in
-// the level table, counted from 1) and that level's hint, or `defaultHint` when it gives none.
+// On the game panel: the name of the level under way ("Level 7", "Puzzle 1", from its row's scene
+// key) and that level's hint, or `defaultHint` when it gives none; shown as the panel opens and
+// each time a level is entered.
 class LevelInfo : public engine::Component {
 public:
     engine::Ref<engine::Text> levelText;
     engine::Ref<engine::Text> hintText;
     std::string defaultHint = "Drag to steer your army";
 
-    void OnEnable() override;
+    void OnEnable() override { Refresh(); }
+    void Refresh();
     static void Reflect(engine::Type<LevelInfo>& t);
 };
 

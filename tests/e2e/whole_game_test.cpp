@@ -238,4 +238,37 @@ TEST_F(GamePanelInfoE2E, TheTapShowsTheLevelNumberAndItsHint) {
     EXPECT_EQ(info->hintText->text, hint);
 }
 
+// After NEXT LEVEL the panel stays open under the start panel: it names the new level at once.
+TEST_F(GamePanelInfoE2E, EachLevelIsShownByItsOwnNameAndHintFromTheFrameItIsEntered) {
+    const std::vector<Row> rows = Rows();
+    auto hintOf = [&](size_t row) { return HintOf(rows[row].file); };
+    world->GetSystem<PhysicsSystem>();
+    ASSERT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
+    StepFrames(3);
+    using namespace Scripts::TamskGameKit::UI::Panel;
+    MainMenuPanel::Instance()->OnTapToStartPressed();
+    StepFrames(2);
+    LevelInfo* info = FindObjectOfType<LevelInfo>();
+    ASSERT_NE(info, nullptr);
+    GameManager* gm = GameManager::Instance();
+    for (size_t row = 1; row < rows.size(); ++row) {
+        gm->LevelVictory();
+        StepFrames(2);
+        VictoryPanel::Instance()->OnNextLevelClicked();
+        StepFrames(1);
+        SCOPED_TRACE(rows[row].key);
+        std::string name = rows[row].key;
+        name.insert(name.find_first_of("0123456789"), " ");
+        EXPECT_EQ(info->levelText->text, name) << "before any tap";
+        EXPECT_FALSE(hintOf(row).empty()) << "every level gives its hint";
+        EXPECT_EQ(info->hintText->text, hintOf(row));
+        MainMenuPanel::Instance()->OnTapToStartPressed();
+        StepFrames(1);
+        if (rows[row].key == "Puzzle1" || rows[row].key == "Level7") {
+            // Past the first puzzle the names part from the row numbers.
+            EXPECT_EQ(info->levelText->text, rows[row].key == "Puzzle1" ? "Puzzle 1" : "Level 7");
+        }
+    }
+}
+
 }  // namespace

@@ -1,9 +1,12 @@
 // The level cycle: launch, tap, settle, next level, retry, gold; and the two stacks under it.
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "TestWorld.h"
+#include "combat/BlockHPBar.h"
+#include "combat/RegisterCombatTypes.h"
 #include "flow/GameManager.h"
 #include "flow/GameStop.h"
 #include "flow/RegisterFlowTypes.h"
@@ -44,6 +47,7 @@ protected:
         TestWorld::SetUp();
         RegisterUiTypes(TypeRegistry::Get());
         RegisterFlowTypes(TypeRegistry::Get());
+        RegisterCombatTypes(TypeRegistry::Get());
         Debug::isDebugBuild = true;
     }
     void TearDown() override {
@@ -63,7 +67,7 @@ protected:
                                                 {"name": "Gold", "components": [{"component": "Text"},
                                                   {"component": "GoldPanel", "bindText": {"ref": "#goldText", "component": "Text"}}],
                                                  "id": "goldText"}]})")});
-        panels->Table.push_back({PanelName::Game, false, MakeTemplate(PanelJson("GamePanel"))});
+        panels->Table.push_back({PanelName::Game, false, MakeTemplate(gamePanelJson.empty() ? PanelJson("GamePanel") : gamePanelJson)});
         panels->Table.push_back({PanelName::Victory, false,
                                  MakeTemplate(R"({"name": "VictoryPanel", "components": [{"component": "CanvasGroup"},
                                    {"component": "VictoryPanel", "goldText": {"ref": "#g", "component": "GoldPanel"}}],
@@ -74,7 +78,9 @@ protected:
         levelsSheet->Table.clear();
         for (int i = 0; i < levels; ++i)
             levelsSheet->Table.push_back(
-                {"", true, MakeTemplate(R"({"name": "Level)" + std::to_string(i) + R"(", "components": )" + levelComponents + "}")});
+                {i < (int)sceneKeys.size() ? sceneKeys[(size_t)i] : "", true,
+                 MakeTemplate(R"({"name": "Level)" + std::to_string(i) + R"(", "components": )" +
+                              (levelJson ? levelJson(i) : levelComponents) + "}")});
         GameObject* go = GameObject::CreateUnderConstruction("GameManager", nullptr);
         auto* gm = go->AddComponent<GameManager>();
         gm->UIRoot = ui->transform();
@@ -86,6 +92,11 @@ protected:
         StepFrames(1);
         return gm;
     }
+
+    // Optional: the game panel's template, the rows' scene keys and each row's component list.
+    std::string gamePanelJson;
+    std::vector<std::string> sceneKeys;
+    std::function<std::string(int)> levelJson;
 
     std::string CurrentLevelName() {
         auto* s = SceneManager::Instance().currentSceneRoot.get();
@@ -105,6 +116,15 @@ protected:
         return t ? t->text : "";
     }
 };
+
+// A game panel with the level name, the hint and the wall bar, as the shipped one has them.
+const char* const kFullGamePanel = R"({"name": "GamePanel", "components": [{"component": "CanvasGroup"},
+        {"component": "GamePanel", "hpBar": {"ref": "#bar", "component": "BlockHPBar"}},
+        {"component": "LevelInfo", "levelText": {"ref": "#n", "component": "Text"}, "hintText": {"ref": "#h", "component": "Text"}}],
+      "children": [{"id": "n", "name": "Number", "components": [{"component": "Text"}]},
+                   {"id": "h", "name": "Hint", "components": [{"component": "Text"}]},
+                   {"id": "bar", "name": "WallBar", "active": false, "components": [{"component": "CanvasGroup"},
+                     {"component": "BlockHPBar", "canvasGrp": {"ref": "#bar", "component": "CanvasGroup"}}]}]})";
 
 TEST_F(GameFlowTest, FirstLaunchOnEmptyStoreLoadsRowZeroAndMarksTheLaunch) {
     GameManager* gm = Launch(3, 40);
@@ -241,6 +261,74 @@ TEST_F(GameFlowTest, VictoryOpensOnNextTweenUpdateAndPaysOnce) {
     EXPECT_EQ(LoggedCount("RecordGold ==>40"), 1u);
     StepFrames(5);
     EXPECT_EQ(gm->gold, 140);
+}
+
+TEST_F(GameFlowTest, GamePanelShowsEachLevelsNameAndHintFromTheFirstFrameItIsEntered) {
+    gamePanelJson = kFullGamePanel;
+    sceneKeys = {"Level1", "Puzzle1", "Level7"};
+    levelJson = [](int i) {
+        // The last row gives no hint of its own.
+        return i == 2 ? std::string(R"([{"component": "OriginScene"}])")
+                      : R"([{"component": "OriginScene"}, {"component": "LevelHint", "hint": "hint )" + std::to_string(i) + R"("}])";
+    };
+    GameManager* gm = Launch(3);
+    Tap();
+    auto* info = GamePanel::Instance()->GetComponent<UI::Panel::LevelInfo>();
+    ASSERT_NE(info, nullptr);
+    auto shown = [&] { return info->levelText->text + " / " + info->hintText->text; };
+    EXPECT_EQ(shown(), "Level 1 / hint 0");
+    GameObject* bar = GamePanel::Instance()->hpBar->gameObject();
+    const size_t stackBefore = gm->panelMgr->panels.size();
+
+    // NEXT LEVEL: right at once, before any tap, with no wall bar left over.
+    GamePanel::Instance()->hpBar->ShowBlockHPBar();
+    Win();
+    VictoryPanel::Instance()->OnNextLevelClicked();
+    EXPECT_EQ(shown(), "Puzzle 1 / hint 1");
+    EXPECT_FALSE(bar->activeSelf());
+    StepFrames(1);
+    EXPECT_EQ(shown(), "Puzzle 1 / hint 1") << "the replaced level's hint does not come back at the end of the frame";
+    Tap();
+    EXPECT_EQ(gm->panelMgr->panels.size(), stackBefore + 1) << "one more game-panel entry per level, as before";
+
+    GamePanel::Instance()->OnBtnFailureClicked();
+    FailurePanel::Instance()->OnRetryClicked();
+    EXPECT_EQ(shown(), "Puzzle 1 / hint 1") << "and after a retry";
+    Tap();
+    Win();
+    VictoryPanel::Instance()->OnNextLevelClicked();
+    EXPECT_EQ(shown(), "Level 7 / " + info->defaultHint);
+}
+
+TEST_F(GameFlowTest, ARetryStartsWithoutTheWallBarOfTheLostRun) {
+    gamePanelJson = kFullGamePanel;
+    Launch(3);
+    Tap();
+    GameObject* bar = GamePanel::Instance()->hpBar->gameObject();
+    GamePanel::Instance()->hpBar->ShowBlockHPBar();  // a wall took its first hit
+    StepSeconds(0.2);
+    GamePanel::Instance()->OnBtnFailureClicked();
+    FailurePanel::Instance()->OnRetryClicked();
+    EXPECT_FALSE(bar->activeSelf());
+    StepSeconds(1);
+    EXPECT_FALSE(bar->activeSelf()) << "no fade left running brings it back";
+    Tap();
+    EXPECT_FALSE(bar->activeSelf()) << "until the new run's wall is hit";
+}
+
+TEST_F(GameFlowTest, LevelNamesComeFromTheSceneKeysAndTypedNamesFindTheirRows) {
+    Data::LevelSceneData table;
+    table.Table.clear();
+    for (const char* key : {"Level1", "Puzzle1", "Level10", "Boss", "Level 3", "", "7"}) table.Table.push_back({key, true, {}});
+    const struct { int row; const char* name; } names[] = {
+        {0, "Level 1"}, {1, "Puzzle 1"}, {2, "Level 10"}, {3, "Boss"}, {4, "Level 3"}, {5, "Level 6"}, {6, "7"}, {9, "Level 10"},
+    };
+    for (const auto& n : names) EXPECT_EQ(table.LevelName(n.row), n.name) << n.row;
+    const struct { const char* typed; int row; } finds[] = {
+        {"Level1", 0}, {"level1", 0}, {"Level 1", 0}, {"PUZZLE1", 1}, {"Level10", 2}, {"Level3", 4},
+        {"Level2", -1}, {"", -1}, {"Level", -1}, {"Level1x", -1},
+    };
+    for (const auto& f : finds) EXPECT_EQ(table.FindRow(f.typed), f.row) << f.typed;
 }
 
 TEST_F(GameFlowTest, NextLevelWrapsAfterLastRowAndReusesVictoryPanel) {
