@@ -152,6 +152,11 @@ void GameManager::GameMangerGoldUpdate(int value) {
     Settings::SetInt(SaveKey::CurrentGold, gold);
 }
 
+int GameManager::NextRow(int index) const {
+    const int rows = sceneSheet ? (int)sceneSheet->Table.size() : 0;
+    return index < rows - 1 ? index + 1 : 0;
+}
+
 void GameManager::LevelVictory() {
     if (isAccount) return;
     isAccount = true;
@@ -159,8 +164,17 @@ void GameManager::LevelVictory() {
     // Opens on the tweening library's next update, not inside the caller.
     Ref<GameManager> self(this);
     Tweens::Sequence().SetTarget(this).OnComplete([self] {
-        if (GameManager* gm = self.get()) gm->GameManagerLoadPanel(PanelName::Victory);
+        if (GameManager* gm = self.get()) gm->SettleVictory();
     });
+}
+
+void GameManager::SettleVictory() {
+    // The advance is stored in the same frame as the reward the victory panel pays as it opens, so
+    // both reach one save: a game quit or killed before NEXT LEVEL comes back at the next level
+    // instead of playing the won one again for a second reward.
+    advancedLevel = NextRow(curLevel);
+    Settings::SetInt(SaveKey::CurrentLevel, advancedLevel);
+    GameManagerLoadPanel(PanelName::Victory);
 }
 
 void GameManager::LevelFailed() {
@@ -172,15 +186,21 @@ void GameManager::LevelFailed() {
 
 void GameManager::NextLevel() {
     isAccount = false;
-    const int rows = sceneSheet ? (int)sceneSheet->Table.size() : 0;
-    curLevel = curLevel < rows - 1 ? curLevel + 1 : 0;
-    Settings::SetInt(SaveKey::CurrentLevel, curLevel);
+    if (advancedLevel >= 0) {
+        // Stored by the victory already.
+        curLevel = ValidLevel(advancedLevel);
+    } else {
+        curLevel = NextRow(curLevel);
+        Settings::SetInt(SaveKey::CurrentLevel, curLevel);
+    }
+    advancedLevel = -1;
     LoadLevel(curLevel);
     ReturnToStart();
 }
 
 void GameManager::RestartLevel() {
     isAccount = false;
+    advancedLevel = -1;
     LoadLevel(ValidLevel(curLevel));
     ReturnToStart();
 }

@@ -56,6 +56,8 @@ public:
     void ClearAllPrefs();
 
     bool isAccountSettled() const { return isAccount; }
+    // The row a won level has stored as the one to play next, until NEXT LEVEL loads it; -1 otherwise.
+    int advancedLevel = -1;
 
     static void Reflect(engine::Type<GameManager>& t);
 
@@ -73,5 +75,9 @@ private:
     void PopUnlessStartPanel();
     // Back to waiting for the first tap: shared by the next level and a restart.
     void ReturnToStart();
+    // The row after `index`; after the last row comes the first.
+    int NextRow(int index) const;
+    // A settled victory: stores the advance and opens the victory panel, which pays the reward.
+    void SettleVictory();
     bool isAccount = false;
 };

@@ -263,6 +263,37 @@ TEST_F(GameFlowTest, VictoryOpensOnNextTweenUpdateAndPaysOnce) {
     EXPECT_EQ(gm->gold, 140);
 }
 
+TEST_F(GameFlowTest, AWonLevelStoresTheAdvanceWithItsRewardSoItIsPaidOnce) {
+    GameManager* gm = Launch(3, 40);
+    Tap();
+    gm->LevelVictory();
+    StepFrames(1);
+    ASSERT_NE(VictoryPanel::Instance(), nullptr);
+    EXPECT_EQ(gm->curLevel, 0) << "the level that was won stays under way until NEXT LEVEL";
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentLevel, -1), 1) << "stored as the victory settles";
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold), 140);
+
+    // Quit before NEXT LEVEL: the next launch goes on with the next level and the reward paid once.
+    ReopenWorld();
+    gm = Launch(3, 0);
+    EXPECT_EQ(gm->curLevel, 1);
+    EXPECT_EQ(CurrentLevelName(), "Level1(Clone)");
+    EXPECT_EQ(gm->gold, 140);
+
+    // NEXT LEVEL loads the row the victory stored and stores nothing more.
+    Tap();
+    gm->LevelVictory();
+    StepFrames(1);
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentLevel, -1), 2);
+    Settings::DeleteKey(SaveKey::CurrentLevel);
+    VictoryPanel::Instance()->OnNextLevelClicked();
+    StepFrames(1);
+    EXPECT_EQ(gm->curLevel, 2);
+    EXPECT_EQ(CurrentLevelName(), "Level2(Clone)");
+    EXPECT_FALSE(Settings::HasKey(SaveKey::CurrentLevel)) << "the advance was stored at the victory, not again here";
+    EXPECT_EQ(gm->gold, 240);
+}
+
 TEST_F(GameFlowTest, GamePanelShowsEachLevelsNameAndHintFromTheFirstFrameItIsEntered) {
     gamePanelJson = kFullGamePanel;
     sceneKeys = {"Level1", "Puzzle1", "Level7"};
