@@ -48,7 +48,8 @@ void LevelHUD::Fadeout() {
 void LevelHUD::ShowAgain() {
     CanvasGroup* group = cg.get();
     if (!group) return;
-    if (group->gameObject()->activeSelf() && group->alpha() >= 1.0f) return;
+    // Also when it looks fully shown: a fade started earlier in the same call has not lowered the
+    // alpha yet, and would hide the total once it runs.
     KillTweens(group);
     group->set_alpha(1.0f);
     group->gameObject()->SetActive(true);

@@ -13,6 +13,9 @@
 #include "platform/data/Resources.h"
 #include "platform/framing/FramingGroup.h"
 #include "platform/physics/Physics.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "ui/LevelHUD.h"
 
 using namespace engine;
 
@@ -129,6 +132,25 @@ TEST_F(SelecDoorTest, DowngradeKillsLevelOneAndLowersTheRest) {
     EXPECT_TRUE(Logged("RemoveCurrent=====>"));
     EXPECT_TRUE(Logged("KillCurrent=====>"));
     EXPECT_TRUE(Logged("NewAdd=====>"));
+}
+
+TEST_F(SelecDoorTest, TheArmyTotalStaysInSightWhenTheDowngradeReplacesEverySoldier) {
+    auto* hudGo = GameObject::Create("ArmyTotal", army->transform()->parent());
+    auto* hud = hudGo->AddComponent<LevelHUD>();
+    hud->cg = hudGo->AddComponent<CanvasGroup>();
+    hud->levelText = hudGo->AddComponent<Text>();
+    hud->isStaticObj = true;
+    army->levelHUD = hud;
+    // Far apart, so the two replacements do not merge back into one.
+    Add(CharacterType::MeleeSoldier, 2, {-2, 0, 0});
+    Add(CharacterType::RangedSoldier, 2, {2, 0, 0});
+    StepFrames(1);
+    door->Downgrade(army->childList);
+    StepSeconds(1);
+    EXPECT_EQ(army->currentlevel, 2);
+    EXPECT_TRUE(hudGo->activeSelf());
+    EXPECT_FLOAT_EQ(hud->cg->alpha(), 1.0f) << "the total of the new soldiers is shown, not faded out";
+    EXPECT_EQ(hud->levelText->text, "2");
 }
 
 TEST_F(SelecDoorTest, ALevelOneArmyThroughTheDowngradeIsGoneAndTheLevelFails) {
