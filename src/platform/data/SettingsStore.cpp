@@ -332,12 +332,16 @@ void SettingsStore::Load() {
     FileState p = ReadSettingsFile(prev, *ops_);
     if (c.kind == FileState::Missing && p.kind == FileState::Missing) return;  // first launch
     std::string head = "settings: current file " + cur + " " + c.Describe();
-    // A damaged file is kept beside the store for whoever wants to look into it; the next save would
+    // A damaged or unreadable file is kept beside the store for whoever wants to look into it (an
+    // unreadable one may hold all the progress, behind a wrong permission); the next save would
     // otherwise write over it.
     auto keepDamaged = [&](const FileState& f, const std::string& path) {
-        if (f.kind != FileState::Corrupt) return std::string();
-        std::string aside = MoveAside(path, ".damaged", *ops_);
-        return aside.empty() ? std::string() : "; the damaged file is kept as " + aside;
+        if (f.kind != FileState::Corrupt && f.kind != FileState::Unreadable) return std::string();
+        const bool damaged = f.kind == FileState::Corrupt;
+        std::string aside = MoveAside(path, damaged ? ".damaged" : ".unreadable", *ops_);
+        if (aside.empty())
+            return "; it could not be kept aside (" + std::string(std::strerror(errno)) + ")";
+        return std::string(damaged ? "; the damaged file is kept as " : "; the unreadable file is kept as ") + aside;
     };
     if (p.kind == FileState::Good) {
         values_ = std::move(p.values);

@@ -131,6 +131,51 @@ TEST_F(SettingsHealTest, StartUpNeverBlocksOnAFifoOrFolderInPlaceOfTheCurrentFil
     EXPECT_TRUE(fs::exists(dir.path / "settings.prev.json.set-aside"));
 }
 
+// Root reads a mode-000 file all the same, so the store's own read fails here as a permission would.
+TEST_F(SettingsHealTest, AnUnreadableFileIsKeptAsideAndNeverWrittenOver) {
+    const struct {
+        const char* name;
+        bool currentUnreadable, previousUnreadable, previousThere;
+        int loadedGold;  // 0: started empty
+    } cases[] = {
+        {"current unreadable, previous good", true, false, true, 100},
+        {"both unreadable", true, true, true, 0},
+        {"current unreadable, no previous", true, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        SaveTwice("CurrentGold", 100, 200);
+        if (!c.previousThere) fs::remove(previous());
+        const std::string curText = ReadText(current());
+        const std::string prevText = c.previousThere ? ReadText(previous()) : std::string();
+        SettingsFileOps denied = SettingsFileOps::Posix();
+        const std::string cur = current().string(), prev = previous().string();
+        denied.read = [=, posix = denied.read](const std::string& path, std::string& out, size_t max) {
+            if ((path == cur && c.currentUnreadable) || (path == prev && c.previousUnreadable)) return errno = EACCES, -1;
+            return posix(path, out, max);
+        };
+        log->lines.clear();
+        {
+            SettingsStore s(folder(), denied);
+            EXPECT_EQ(s.GetInt("CurrentGold"), c.loadedGold) << s.loadReport();
+            EXPECT_NE(s.loadReport().find("cannot be read (Permission denied)"), std::string::npos) << s.loadReport();
+            EXPECT_NE(s.loadReport().find("the unreadable file is kept as " + cur + ".unreadable"), std::string::npos)
+                << s.loadReport();
+            EXPECT_EQ(Count(c.loadedGold ? engine::LogType::Warning : engine::LogType::Error, s.loadReport()), 1u);
+            s.SetInt("CurrentGold", 300);
+            s.Save();
+            s.SetInt("CurrentGold", 400);
+            s.Save();
+        }
+        EXPECT_EQ(ReadText(cur + ".unreadable"), curText) << "the first saves did not write over it";
+        if (c.previousUnreadable) {
+            EXPECT_EQ(ReadText(prev + ".unreadable"), prevText);
+        }
+        EXPECT_EQ(SettingsStore(folder()).GetInt("CurrentGold"), 400);
+    }
+}
+
 TEST_F(SettingsHealTest, ARepeatedFailureIsLoggedOnceUntilASaveSucceeds) {
     SettingsStore s(folder());
     SettingsFileOps full = SettingsFileOps::Posix();
