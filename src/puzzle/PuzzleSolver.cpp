@@ -3,6 +3,7 @@
 #include <deque>
 #include <map>
 
+#include "flow/Scene.h"
 #include "platform/render/Renderer.h"
 
 using namespace engine;
@@ -56,6 +57,25 @@ std::vector<PuzzleBlockState> PuzzleSolver::StateOf(const std::vector<BlockRolle
         s.isRight = b->isRotateRightPosition;
         out.push_back(s);
     }
+    // The standing pieces of the blocks' level (the board's rim) carry the block tag, so a rolling
+    // block judges them as it judges a block; with no roller of their own they never move.
+    GameObject* level = nullptr;
+    for (BlockRoller* b : blocks)
+        for (Transform* t = b ? b->transform() : nullptr; t && !level; t = t->parent())
+            if (t->GetComponent<Scene::BaseScene>()) level = t->gameObject();
+    if (!level)
+        for (BlockRoller* b : blocks)
+            if (b && !level) level = b->transform()->root()->gameObject();
+    if (level)
+        for (MeshRenderer* r : level->GetComponentsInChildren<MeshRenderer>()) {
+            GameObject* go = r->gameObject();
+            if (!go->CompareTag("RollerBlock") || go->GetComponent<BlockRoller>() || go->IsBeingDestroyed()) continue;
+            PuzzleBlockState s;
+            s.name = go->name();
+            s.box = r->bounds();
+            s.isRight = true;
+            out.push_back(s);
+        }
     return out;
 }
 

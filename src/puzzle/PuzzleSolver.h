@@ -33,7 +33,8 @@ public:
     // Whether a block landing in `landing` is stopped by a block standing in `other`.
     static bool Blocks(const engine::Bounds& landing, const engine::Bounds& other);
 
-    // The puzzle as its live blocks stand now.
+    // The puzzle as its live blocks stand now (in their order), followed by the standing pieces of
+    // their level that stop a roll as a block does: the board's rim.
     static std::vector<PuzzleBlockState> StateOf(const std::vector<BlockRoller*>& blocks);
 
     // The shortest sequence of forward rolls from `blocks` to every block standing right; none when

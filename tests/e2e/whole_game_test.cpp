@@ -170,7 +170,7 @@ TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
                           "Pieces/EnemySquad", "Pieces/Wall", "Pieces/BossArena", "Pieces/Boss", "Pieces/StrayCluster",
                           "Pieces/StrayRow", "Pieces/StrayPair", "Pieces/StrayFile", "Pieces/Ground", "Pieces/Tree",
                           "Units/EnemyMelee1", "Units/EnemyMelee2", "Units/EnemyMelee3", "Units/EnemyRanged1",
-                          "Units/EnemyRanged2", "Units/EnemyRanged3", "Puzzle/Block"})
+                          "Units/EnemyRanged2", "Units/EnemyRanged3", "Puzzle/Block", "Puzzle/Rim"})
         EXPECT_TRUE(used.count(p)) << "no level places " << p;
 }
 

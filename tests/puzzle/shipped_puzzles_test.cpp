@@ -120,4 +120,63 @@ TEST_F(ShippedPuzzles, EachIsAReadableBoardThatItsShortestSolutionWins) {
     }
 }
 
+// A block rolled on and on stops at the board's rim and winds back, in the game as in the solver.
+TEST_F(ShippedPuzzles, ABlockRolledOnAndOnWindsBackAtTheRim) {
+    for (auto& prefab : PuzzleLevels()) {
+        GameObject* probe = Instantiate(prefab);
+        const size_t blockCount = probe->GetComponentsInChildren<BlockRoller>().size();
+        DestroyImmediate(probe);
+        for (size_t which = 0; which < blockCount; ++which) {
+            BlockManager* mgr = MakeManager();
+            GameObject* level = Instantiate(prefab);
+            ASSERT_NE(level, nullptr);
+            // This block alone on the board, so nothing but the rim stands in its way.
+            std::vector<BlockRoller*> all = level->GetComponentsInChildren<BlockRoller>();
+            for (size_t i = 0; i < all.size(); ++i)
+                if (i != which) DestroyImmediate(all[i]->gameObject());
+            BlockRoller* b = all[which];
+            SCOPED_TRACE(level->name() + " " + b->gameObject()->name());
+            StepFrames(2);
+            ASSERT_EQ(mgr->blockRollers.size(), 1u);
+            Bounds board;
+            bool first = true;
+            for (Transform* t : level->transform()->Find("Board")->children())
+                if (t->name().rfind("Tile", 0) == 0) {
+                    Bounds tile = t->GetComponent<MeshRenderer>()->bounds();
+                    if (first) board = tile;
+                    board.Encapsulate(tile);
+                    first = false;
+                }
+
+            auto state = PuzzleSolver::StateOf({b});
+            EXPECT_EQ(state.size(), 5u) << "the block and the four sides of the rim";
+            int rolls = 0;
+            for (; rolls < 12; ++rolls) {
+                const int before = b->currentRotateCount;
+                log->lines.clear();
+                mgr->RotateBlock(b);
+                SettleBlock(b);
+                if (b->currentRotateCount == before) break;
+                const Vector3 at = b->transform()->position();
+                EXPECT_TRUE(at.x > board.min().x && at.x < board.max().x && at.z > board.min().z && at.z < board.max().z)
+                    << "rolled off the board to " << at.x << ", " << at.z;
+            }
+            EXPECT_GE(rolls, 1);
+            EXPECT_LT(rolls, 12) << "never stopped";
+            size_t rimStops = 0;
+            for (auto& l : log->lines) rimStops += l.message.rfind("------Rim", 0) == 0 && l.message.find(" Blocked") != std::string::npos;
+            EXPECT_EQ(rimStops, 1u) << "stopped by the rim";
+            EXPECT_TRUE(Logged("OnRewind!")) << "and wound back";
+            // The solver sees the same: the roll from here lands in the rim.
+            auto now = PuzzleSolver::StateOf({b});
+            const Bounds landing = PuzzleSolver::RollBox(now[0].box, now[0].dir);
+            bool blocked = false;
+            for (size_t j = 1; j < now.size(); ++j) blocked |= PuzzleSolver::Blocks(landing, now[j].box);
+            EXPECT_TRUE(blocked);
+            DestroyImmediate(level);
+            DestroyImmediate(mgr->gameObject());
+        }
+    }
+}
+
 }  // namespace
