@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the game's small UI textures (coin, rounded rectangle, star) as PNG files.
+"""Draws the game's small UI textures (coin, rounded rectangle, star, settings gear) as PNG files.
 
 Run once when changing them; the PNGs are committed under data/Resources/Textures.
 Pure standard library, antialiased by 4x4 supersampling.
@@ -74,12 +74,23 @@ def star(u, v):
     return (1.0, 0.85, 0.2, 1) if r < edge - 0.03 else (0.85, 0.55, 0.05, 1)
 
 
+def gear(u, v, teeth=8):
+    # White, tinted in the UI: a toothed ring around a hole.
+    x, y = u - 0.5, v - 0.5
+    r = math.hypot(x, y) * 2
+    wave = max(-1.0, min(1.0, math.cos(math.atan2(y, x) * teeth) * 3.0)) * 0.5 + 0.5
+    if r > 0.72 + 0.22 * wave or r < 0.30:
+        return None
+    return (1, 1, 1, 1)
+
+
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
     write_png(folder / "Coin.png", 64, 64, render(64, 64, coin))
     write_png(folder / "RoundRect.png", 160, 64, render(160, 64, round_rect))
     write_png(folder / "Star.png", 96, 96, render(96, 96, star))
+    write_png(folder / "Gear.png", 96, 96, render(96, 96, gear))
     write_png(folder / "Card.png", 180, 200, render(180, 200, lambda u, v: round_rect(u, v, radius=0.09, aspect=0.9)))
 
 

@@ -119,7 +119,8 @@ void GameManager::GameManagerInitData() {
 void GameManager::GameManagerLoadPanel(PanelName name) {
     if (!panelMgr) return;
     if (panelMgr->HasPanel(name)) {
-        panelMgr->PopupPanel(name, false);
+        const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(name) : nullptr;
+        panelMgr->PopupPanel(name, row && row->isPopup);
         return;
     }
     if (GameObject* panel = MakePanel(name)) panelMgr->LoadPanel(name, panel, panelSheet->Find(name)->isPopup);

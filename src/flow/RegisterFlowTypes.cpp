@@ -2,6 +2,7 @@
 
 #include "flow/GameManager.h"
 #include "ui/LevelPanels.h"
+#include "ui/SettingsPanel.h"
 
 using namespace engine;
 using namespace Scripts::TamskGameKit;
@@ -13,7 +14,8 @@ void RegisterFlowTypes(TypeRegistry& r) {
                                           {"Failure", Data::PanelName::Failure},
                                           {"Victory", Data::PanelName::Victory},
                                           {"ClickedCheck", Data::PanelName::ClickedCheck},
-                                          {"Game", Data::PanelName::Game}});
+                                          {"Game", Data::PanelName::Game},
+                                          {"Settings", Data::PanelName::Settings}});
     r.Register<Tools::AnimationData>("AnimationData");
     r.Register<Data::PanelDataRow>("PanelDataRow");
     r.Register<Data::PanelData>("PanelData");
@@ -29,6 +31,9 @@ void RegisterFlowTypes(TypeRegistry& r) {
     r.Register<UI::Panel::BasePanel<UI::Panel::FailurePanel>>("BasePanel<FailurePanel>");
     r.Register<UI::Panel::MainMenuPanel>("MainMenuPanel");
     r.Register<UI::Panel::GamePanel>("GamePanel");
+    r.Register<UI::Panel::BasePanel<UI::Panel::SettingsPanel>>("BasePanel<SettingsPanel>");
+    r.Register<UI::Panel::SettingsPanel>("SettingsPanel");
+    r.Register<UI::Panel::SettingsButton>("SettingsButton");
     r.Register<UI::Panel::VictoryPanel>("VictoryPanel");
     r.Register<UI::Panel::FailurePanel>("FailurePanel");
     r.Register<UI::Panel::DebugBuildOnly>("DebugBuildOnly");

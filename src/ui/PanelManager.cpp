@@ -23,7 +23,7 @@ bool PanelManager::LoadPanel(PanelName name, GameObject* panel, bool isPopup) {
     }
     HideCurrentPage(isPopup);
     panelDict[name] = panel;
-    panels.emplace_back(panel);
+    Push(panel, isPopup);
     MyLogger::Log("TK==>Panel Stack Push " + NameOfTop(panels));
     return true;
 }
@@ -37,26 +37,40 @@ void PanelManager::PopupPanel(PanelName name, bool isPopup) {
     }
     // A panel reopened while it is on top is the page being shown: do not hide it.
     if (CurrentPanel() != panel) HideCurrentPage(isPopup);
-    panels.emplace_back(panel);
+    Push(panel, isPopup);
     panel->SetActive(true);
     MyLogger::Log("TK==>Panel Stack Push " + NameOfTop(panels));
 }
 
 void PanelManager::PopoutPanel() {
     // Panels destroyed behind the stack's back are dropped.
-    while (!panels.empty() && !panels.back()) panels.pop_back();
+    while (!panels.empty() && !panels.back()) PopTop();
     if (panels.empty()) {
         MyLogger::Log("TK==>Panel Stack Empty");
         return;
     }
     MyLogger::Log("TK==>Panel Stack Popout " + NameOfTop(panels));
     GameObject* top = panels.back().get();
-    panels.pop_back();
+    const bool wasPopup = PopTop();
     // Only a closed panel is deactivated: one pushed twice is still open below.
     bool stillOpen = false;
     for (const auto& p : panels) stillOpen |= p.get() == top;
     if (!stillOpen) top->SetActive(false);
-    ShowCurrentPage();
+    if (!wasPopup) ShowCurrentPage();
+}
+
+void PanelManager::Push(GameObject* panel, bool isPopup) {
+    popups_.resize(panels.size(), false);
+    panels.emplace_back(panel);
+    popups_.push_back(isPopup);
+}
+
+bool PanelManager::PopTop() {
+    popups_.resize(panels.size(), false);
+    const bool popup = popups_.back();
+    panels.pop_back();
+    popups_.pop_back();
+    return popup;
 }
 
 GameObject* PanelManager::CurrentPanel() const { return panels.empty() ? nullptr : panels.back().get(); }

@@ -21,14 +21,19 @@ public:
     bool LoadPanel(PanelName name, engine::GameObject* panel, bool isPopup = false);
     // Pushes and activates the panel registered under `name`.
     void PopupPanel(PanelName name, bool isPopup = false);
-    // Closes the top panel and shows the page below.
+    // Closes the top panel and shows the page below; a pop-up never hid it, so closing one leaves
+    // what stands below exactly as it was.
     void PopoutPanel();
     engine::GameObject* CurrentPanel() const;
     bool HasPanel(PanelName name) const { return panelDict.count(name) != 0; }
 
 private:
+    void Push(engine::GameObject* panel, bool isPopup);
+    bool PopTop();  // true when the panel taken off was opened as a pop-up
     void HideCurrentPage(bool isPopup);
     void ShowCurrentPage();
+
+    std::vector<bool> popups_;  // beside `panels`: how each entry was opened
 };
 
 }  // namespace Scripts::TamskGameKit::Manager
