@@ -83,6 +83,11 @@ def lowpass(x, cutoff):
     return y
 
 
+def rumble(n, seed, cutoff):
+    """Low noise: two one-pole passes, so no hiss is left above the rumble."""
+    return lowpass(lowpass(noise(n, seed), cutoff), cutoff) * 3
+
+
 def highpass(x, cutoff):
     return x - lowpass(x, cutoff)
 
@@ -224,19 +229,18 @@ def s_soldier_fall():  # a soft falling "oof" on a triangle
 def s_enemy_fall():  # a lower grunt with a thud under it
     n = int(0.38 * RATE)
     x = lowpass(square(sweep(190, 65, n), n, 0.3), 1200) * env(n, 0.005, 0.16) * 0.6
-    return x + lowpass(noise(n, 9), 300) * env(n, 0.001, 0.06)
+    return x + rumble(n, 9, 300) * env(n, 0.001, 0.06)
 
 
 def s_wall_hit():  # a heavy stone thud
     n = int(0.32 * RATE)
     x = sine(sweep(110, 55, n), n) * env(n, 0.001, 0.12)
-    return x + 0.6 * lowpass(noise(n, 10), 700) * env(n, 0.001, 0.04)
+    return x + 0.6 * rumble(n, 10, 700) * env(n, 0.001, 0.04)
 
 
 def s_wall_collapse():  # rumbling rubble with cracks through it
     n = int(1.4 * RATE)
-    rumble = lowpass(noise(n, 11), 220) * env(n, 0.02, 0.6) * 2.5
-    total = rumble
+    total = rumble(n, 11, 220) * env(n, 0.02, 0.6) * 2.5
     rng = np.random.default_rng(12)
     for s in np.sort(rng.uniform(0, 0.9, 9)):
         m = int(0.08 * RATE)
@@ -253,7 +257,7 @@ def s_boss_hit():  # a deep boom with an iron ring
 def s_boss_fall():  # a long falling boom into rumble
     n = int(1.6 * RATE)
     x = sine(sweep(120, 30, n, 0.6), n) * env(n, 0.005, 0.5)
-    x += lowpass(noise(n, 13), 180) * env(n, 0.05, 0.7) * 2
+    x += rumble(n, 13, 180) * env(n, 0.05, 0.7) * 2
     return reverb(x, 0.8, 0.3)
 
 

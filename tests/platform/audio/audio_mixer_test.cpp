@@ -228,6 +228,25 @@ TEST(AudioMixer, PlayingAndMixingAllocateNothingAfterWarmUp) {
     EXPECT_GT(Peak(out), 0.0f);
 }
 
+TEST(AudioClip, MusicLoopsLastTwentyToFortySecondsAndJoinWithoutAClick) {
+    for (const char* name : {"music_menu", "music_run"}) {
+        std::string bytes, err;
+        ASSERT_TRUE(Resources::ReadFile(testing_support::SourceDir() + "/data/Resources/Audio/" + name + ".ogg", bytes, err)) << err;
+        AudioClip clip;
+        ASSERT_TRUE(DecodeOgg(bytes, clip, err)) << err;
+        EXPECT_GE(clip.seconds(), 20.0f) << name;
+        EXPECT_LE(clip.seconds(), 40.0f) << name;
+        // The step from the last sample back to the first is no larger than the loop's ordinary
+        // steps between neighbours: no click at the loop point.
+        const int n = clip.frames(), c = clip.channels;
+        std::vector<float> steps;
+        for (int i = 1; i < n; ++i) steps.push_back(std::fabs(clip.samples[(size_t)i * c] - clip.samples[(size_t)(i - 1) * c]));
+        std::sort(steps.begin(), steps.end());
+        const float usual = steps[steps.size() * 999 / 1000];
+        EXPECT_LE(std::fabs(clip.samples[0] - clip.samples[(size_t)(n - 1) * c]), usual) << name;
+    }
+}
+
 TEST(AudioClip, DecodesTheShippedOggAndRefusesOtherBytes) {
     std::string bytes, err;
     ASSERT_TRUE(Resources::ReadFile(testing_support::SourceDir() + "/data/Resources/Audio/tap.ogg", bytes, err)) << err;
