@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AudioDevice.h"
+#include "runtime/AudioDevice.h"
 #include "app/Cli.h"
 #include "platform/core/World.h"
 

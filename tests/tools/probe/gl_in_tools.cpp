@@ -1,2 +1,2 @@
-// Must not compile: the GL backend belongs to the app, above the tools.
-#include "app/Gl.h"
+// Must not compile: the GL backend is the runtime, beside the tools, not below them.
+#include "runtime/Gl.h"

@@ -1,8 +1,8 @@
-#include "app/GpuCache.h"
+#include "runtime/GpuCache.h"
 
 #include <vector>
 
-#include "app/FontAtlas.h"
+#include "runtime/FontAtlas.h"
 #include "platform/core/Debug.h"
 #include "platform/data/Resources.h"
 #include "platform/render/Mesh.h"

@@ -1,4 +1,4 @@
-#include "app/AudioDevice.h"
+#include "runtime/AudioDevice.h"
 
 #include <algorithm>
 #include <cmath>

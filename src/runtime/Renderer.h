@@ -9,10 +9,10 @@
 
 #include <glm/glm.hpp>
 
-#include "app/FontAtlas.h"
-#include "app/Gl.h"
-#include "app/GpuCache.h"
-#include "app/RenderChecks.h"
+#include "runtime/FontAtlas.h"
+#include "runtime/Gl.h"
+#include "runtime/GpuCache.h"
+#include "runtime/RenderChecks.h"
 #include "platform/math/Math.h"
 
 namespace engine {

@@ -1,8 +1,8 @@
-#include "app/Window.h"
+#include "runtime/Window.h"
 
 #include <vector>
 
-#include "app/Gl.h"
+#include "runtime/Gl.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "stb_image_write.h"

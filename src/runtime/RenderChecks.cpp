@@ -1,4 +1,4 @@
-#include "app/RenderChecks.h"
+#include "runtime/RenderChecks.h"
 
 #include <cstdio>
 

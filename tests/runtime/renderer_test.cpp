@@ -6,8 +6,8 @@
 
 #include "TestWorld.h"
 #include "tools/Game.h"
-#include "app/Renderer.h"
-#include "app/Window.h"
+#include "runtime/Renderer.h"
+#include "runtime/Window.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UI.h"

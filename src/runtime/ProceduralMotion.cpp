@@ -1,4 +1,4 @@
-#include "app/ProceduralMotion.h"
+#include "runtime/ProceduralMotion.h"
 
 #include <cmath>
 

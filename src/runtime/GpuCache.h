@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/Gl.h"
+#include "runtime/Gl.h"
 
 namespace engine {
 class Asset;

@@ -9,8 +9,8 @@
 
 #include "SDL.h"
 #include "TestWorld.h"
-#include "app/AudioDevice.h"
-#include "app/Window.h"
+#include "runtime/AudioDevice.h"
+#include "runtime/Window.h"
 
 using app::AudioRing;
 

@@ -1,4 +1,4 @@
-#include "app/FontAtlas.h"
+#include "runtime/FontAtlas.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "app/Renderer.h"
+#include "runtime/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/ProceduralMotion.h"
+#include "runtime/ProceduralMotion.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"

@@ -1,4 +1,4 @@
-#include "app/Gl.h"
+#include "runtime/Gl.h"
 
 #include "SDL.h"
 

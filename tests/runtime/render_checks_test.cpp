@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestWorld.h"
-#include "app/RenderChecks.h"
+#include "runtime/RenderChecks.h"
 #include "platform/render/Material.h"
 
 namespace {

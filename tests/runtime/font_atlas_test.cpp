@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "TestWorld.h"
-#include "app/FontAtlas.h"
+#include "runtime/FontAtlas.h"
 
 namespace {
 

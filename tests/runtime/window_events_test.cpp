@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWorld.h"
-#include "app/Window.h"
+#include "runtime/Window.h"
 #include "platform/input/Input.h"
 
 namespace {

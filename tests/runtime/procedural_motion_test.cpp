@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ProceduralMotion.h"
+#include "runtime/ProceduralMotion.h"
 
 namespace {
 
