@@ -1,8 +1,10 @@
 #include "app/App.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "SDL.h"
 #include "app/AppAudio.h"
@@ -20,6 +22,7 @@
 #include "tools/GameBot.h"
 #include "tools/HeldLog.h"
 #include "tools/LevelCheck.h"
+#include "tools/LevelWatch.h"
 #include "tools/NewLevel.h"
 #include "tools/Simulate.h"
 #include "tools/StartScene.h"
@@ -69,17 +72,36 @@ int StartWorld(engine::World& world, const AppOptions& o) {
     return kExitOk;
 }
 
-int RunHeadlessMode(engine::World& world, const AppOptions& o) {
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int RunHeadlessMode(engine::World& world, const AppOptions& o, const std::string& dataRoot) {
     if (int rc = StartWorld(world, o)) return rc;
     AppAudio audio;
     std::string error;
     if (!audio.Start(world, o, error)) return Fail(kExitIo, error);
     std::unique_ptr<BotDriver> bot;
     if (o.autoplay) bot = std::make_unique<BotDriver>(world);
+    std::unique_ptr<tools::LevelWatch> watch;
+    if (o.watch) watch = std::make_unique<tools::LevelWatch>(world, dataRoot);
     engine::RunOptions ro;
     ro.frames = o.frames;
     ro.seconds = o.seconds;
-    if (bot) ro.beforeFrame = [&](engine::World& w) { return bot->BeforeFrame(w); };
+    ro.beforeFrame = [&](engine::World& w) {
+        if (watch) watch->Tick(WallSeconds());
+        return bot ? bot->BeforeFrame(w) : true;
+    };
+    // Watching, the game runs in real time: a designer looks at it while saving files.
+    const double start = WallSeconds();
+    long long frames = 0;
+    if (watch)
+        ro.afterFrame = [&](engine::World&) {
+            ++frames;
+            const double wait = start + (double)frames * ro.dt - WallSeconds();
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        };
     engine::RunHeadless(world, ro);
     if (!audio.Finish(error)) return Fail(kExitIo, error);
     return kExitOk;
@@ -99,6 +121,8 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     world.renderHook = [&] { renderer->Render(world, window.drawableWidth(), window.drawableHeight()); };
     std::unique_ptr<BotDriver> bot;
     if (o.autoplay) bot = std::make_unique<BotDriver>(world);
+    std::unique_ptr<tools::LevelWatch> watch;
+    if (o.watch) watch = std::make_unique<tools::LevelWatch>(world, dataRoot);
 
     // A screenshot run steps fixed 60 Hz frames, so the picture at --at S is the same on every machine.
     const bool fixedStep = !o.screenshot.empty();
@@ -107,6 +131,7 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     const double minFrame = window.vsync() ? 0.0 : 1.0 / window.refreshRate();
+    const double wallStart = WallSeconds();
     long long frames = 0;
     PauseState pause;
     bool running = true;
@@ -146,6 +171,7 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
         if (pause.paused()) continue;
         if (o.frames >= 0 && frames >= o.frames) break;
         if (o.seconds >= 0 && world.unscaledTime() - start + 1e-9 >= o.seconds) break;
+        if (watch) watch->Tick(WallSeconds());
         if (bot && !bot->BeforeFrame(world)) break;
 
         Uint64 now = SDL_GetPerformanceCounter();
@@ -161,6 +187,11 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
             break;
         }
         window.Swap();
+        // Watching, a screenshot run keeps to the wall clock, so a file saved by second S is seen by then.
+        if (watch && fixedStep) {
+            const double wait = wallStart + (double)frames / 60.0 - WallSeconds();
+            if (wait > 0) SDL_Delay((Uint32)(wait * 1000.0));
+        }
         if (minFrame > 0) {
             double spent = (double)(SDL_GetPerformanceCounter() - now) / (double)freq;
             if (spent < minFrame) SDL_Delay((Uint32)((minFrame - spent) * 1000.0));
@@ -230,7 +261,7 @@ int RunApp(int argc, char** argv) {
         wo.dataRoot = dataRoot;
         engine::World world(wo);
         world.MakeCurrent();
-        rc = o.headless ? RunHeadlessMode(world, o) : RunWindowed(world, o, dataRoot);
+        rc = o.headless ? RunHeadlessMode(world, o, dataRoot) : RunWindowed(world, o, dataRoot);
         // A level or panel that could not be made stopped the game: say which, and fail.
         if (std::string why = tools::GameStopReason(); rc == kExitOk && !why.empty())
             rc = Fail(kExitBadLevel, why);

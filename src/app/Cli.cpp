@@ -12,6 +12,7 @@ const char* UsageText() {
     return "Usage: troopline [options]\n"
            "       troopline check [FILE...]      check level files (see troopline check --help)\n"
            "       troopline simulate [options]   play levels with the bot (see troopline simulate --help)\n"
+           "       troopline new-level NAME       write a new level (see troopline new-level --help)\n"
            "  --headless         run without a window, 60 simulated frames per second, as fast as possible\n"
            "  --autoplay         let the bot play\n"
            "  --autoplay-plan P  the bot's outcome per level, repeated: w wins, l loses, r at random (default w)\n"
@@ -29,6 +30,9 @@ const char* UsageText() {
            "  --mute             play without sound\n"
            "  --audio-dump FILE  write the run's mixed sound to FILE (16-bit stereo WAV, 22.05 kHz)\n"
            "  --debug            write the debug diagnostics in any build\n"
+           "  --watch            restart the level in play when a level, piece, unit or the level table is saved\n"
+           "                     (checked first: a broken file shows its problems and the last good version plays);\n"
+           "                     with --headless the game runs in real time\n"
            "  --help             show this text\n";
 }
 
@@ -51,6 +55,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (flag == "--debug") {
             if (!opt.NoValue()) return false;
             o.debug = true;
+        } else if (flag == "--watch") {
+            if (!opt.NoValue()) return false;
+            o.watch = true;
         } else if (flag == "--mute") {
             if (!opt.NoValue()) return false;
             o.mute = true;

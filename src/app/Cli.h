@@ -24,6 +24,7 @@ struct AppOptions {
     bool mute = false;
     std::string audioDump;   // WAV path of the run's mix; empty: none
     bool debug = false;
+    bool watch = false;      // reload the level in play when its data files change
     bool help = false;
 };
 

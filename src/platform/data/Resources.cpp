@@ -183,6 +183,29 @@ void Resources::Report(const std::string& error) {
     Debug::LogError(lastError_);
 }
 
+std::vector<Resources::CacheEntry> Resources::CachedEntries() const {
+    std::vector<CacheEntry> out;
+    for (auto& [key, a] : cache_) out.push_back({key.first, key.second, a});
+    return out;
+}
+
+void Resources::Put(const std::string& path, std::type_index type, std::shared_ptr<Asset> asset) {
+    cache_[std::make_pair(path, type)] = std::move(asset);
+}
+
+size_t Resources::Forget(const std::function<bool(const std::string& path, std::type_index type)>& drop) {
+    size_t n = 0;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (drop(it->first.first, it->first.second)) {
+            it = cache_.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    return n;
+}
+
 std::shared_ptr<Asset> Resources::LoadByType(const std::string& path, std::type_index type, std::string& error) {
     if (!ValidPath(path, error)) {
         error = "Bad resource path: expected " + error;

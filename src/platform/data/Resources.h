@@ -81,6 +81,17 @@ public:
         return out;
     }
     size_t cachedCount() const { return cache_.size(); }
+    // The cache with its keys, for handing checked assets from one world to another.
+    struct CacheEntry {
+        std::string path;
+        std::type_index type;
+        std::shared_ptr<Asset> asset;
+    };
+    std::vector<CacheEntry> CachedEntries() const;
+    // Puts `asset` in the cache under (path, type), in place of what was there.
+    void Put(const std::string& path, std::type_index type, std::shared_ptr<Asset> asset);
+    // Drops the entries `drop` picks, so their next load reads the file again; how many went.
+    size_t Forget(const std::function<bool(const std::string& path, std::type_index type)>& drop);
 
 private:
     std::shared_ptr<Asset> LoadUncached(const std::string& path, std::type_index type, std::string& error);
