@@ -31,7 +31,8 @@ bool ParseSimCsvRow(const std::string& line, SimRun& out);
 
 // The summary table (one row per level and plan), as plain text.
 std::string SimSummaryTable(const std::vector<SimRun>& runs);
-// Three charts in one SVG: win rate per level and plan, the difficulty curve, time per level.
+// Three charts in one SVG (win rate per level and plan, the difficulty curve, time per level) and
+// beside them a small table per level. Each level has a slot of its own, whatever their number.
 std::string SimReportSvg(const std::vector<SimRun>& runs);
 // A self-contained page: the charts, the summary table and how the runs were made.
 std::string SimReportHtml(const std::vector<SimRun>& runs, const std::string& about);
