@@ -7,6 +7,7 @@
 #include "combat/RegularMovingBody.h"
 #include "combat/Trap.h"
 #include "platform/physics/Physics.h"
+#include "platform/tween/Tween.h"
 #include "platform/audio/AudioSystem.h"
 
 namespace Scripts::TamskGameKit::Tools {
@@ -21,6 +22,18 @@ HealthObject* TrackedHealth(Collider* other) {
     return go->GetComponent<HealthObject>();
 }
 }  // namespace
+
+void ShotTower::Start() {
+    if (GameObject* a = aimLine.get()) a->SetActive(false);
+    if (GameObject* f = muzzleFlash.get()) f->SetActive(false);
+}
+
+void ShotTower::Update() {
+    Transform* target = curEnemy.get();
+    const bool aiming = target && !target->IsBeingDestroyed();
+    if (GameObject* a = aimLine.get(); a && a->activeSelf() != aiming) a->SetActive(aiming);
+    if (aiming && shotRoot) shotRoot->LookAt(target->position(), Vector3::up());
+}
 
 void ShotTower::OnTriggerEnter(Collider* other) {
     HealthObject* health = TrackedHealth(other);
@@ -98,6 +111,14 @@ void ShotTower::ShotOneBullet() {
     bullet->SetActive(true);
     if (body) body->StartMoving();
     Audio::Raise("tower_shot");
+    if (GameObject* flash = muzzleFlash.get()) {
+        KillTweens(flash);
+        flash->SetActive(true);
+        Ref<GameObject> shown(flash);
+        Tweens::DelayedCall(flashSeconds, [shown] {
+            if (GameObject* f = shown.get()) f->SetActive(false);
+        }).SetTarget(flash);
+    }
 }
 
 void ShotTower::Reflect(Type<ShotTower>& t) {
@@ -111,6 +132,9 @@ void ShotTower::Reflect(Type<ShotTower>& t) {
         .field("shotRoot", &ShotTower::shotRoot)
         .field("offset", &ShotTower::offset)
         .field("bulletRotation", &ShotTower::bulletRotation)
+        .field("aimLine", &ShotTower::aimLine)
+        .field("muzzleFlash", &ShotTower::muzzleFlash)
+        .field("flashSeconds", &ShotTower::flashSeconds)
         .method("StartShotBullet", &ShotTower::StartShotBullet)
         .method("StopShotBullet", &ShotTower::StopShotBullet)
         .method("ShotOneBullet", &ShotTower::ShotOneBullet);

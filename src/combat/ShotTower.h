@@ -30,6 +30,14 @@ public:
     engine::Ref<engine::Transform> curEnemy;
     engine::Quaternion bulletRotation;  // not read
     bool isFirst = true;
+    // What a player sees of it: the sight line shows while a soldier is tracked (the gun follows it
+    // every frame), and the muzzle flash for `flashSeconds` after each shot.
+    engine::Ref<engine::GameObject> aimLine;
+    engine::Ref<engine::GameObject> muzzleFlash;
+    float flashSeconds = 0.12f;
+
+    void Start() override;
+    void Update() override;
 
     void AddTrackEnemy(HealthObject* obj);
     void RemoveTrackEnemy(HealthObject* obj);

@@ -7,6 +7,7 @@
 #include "combat/RegularMovingBody.h"
 #include "combat/ShotTower.h"
 #include "combat/Trap.h"
+#include "platform/render/Renderer.h"
 
 using namespace engine;
 using namespace Scripts::TamskGameKit::Tools;
@@ -177,6 +178,58 @@ TEST_F(ShotTowerTest, ShippedTowerTurnsItsGunTowardTheSoldierInItsLane) {
     EXPECT_LT(Vector3::Angle(tower->shotRoot->forward(), toSoldier), 20.0f);  // aimed at the last shot
     EXPECT_LT(inLane->hp, 100);
     EXPECT_EQ(farLane->hp, 100);
+}
+
+// Seen as a player sees it, in frames 0.2 s apart: the gun's sight on the soldier, the muzzle flash,
+// a tracer in flight and the soldier flashing where it is hit.
+TEST_F(ShotTowerTest, ShippedTowerShowsItsAimShotsAndHitsInFramesAFifthOfASecondApart) {
+    StepFrames(1);  // the pool fills
+    GameObject* go = Piece("Pieces/Tower", {-4.3f, 0, 0});
+    ASSERT_NE(go, nullptr);
+    auto* tower = go->GetComponent<ShotTower>();
+    ASSERT_TRUE(tower->aimLine && tower->muzzleFlash);
+    HealthObject* soldier = Soldier("InLane", {-1.5f, 0, -9}, 1000);
+    GameObject* body = GameObject::Create("Body", soldier->transform());
+    body->AddComponent<MeshFilter>()->mesh = Mesh::Primitive(PrimitiveType::Capsule);
+    soldier->rdrList.emplace_back(body->AddComponent<MeshRenderer>());
+    soldier->GetComponent<Rigidbody>()->set_velocity({0, 0, 3});
+    StepFrames(1);
+    EXPECT_FALSE(tower->aimLine->activeSelf()) << "no sight before a soldier comes";
+    ASSERT_EQ(soldier->animList.size(), 1u);
+
+    int frames = 0, aimed = 0, flashes = 0, tracers = 0, hits = 0, hitFlashes = 0, hpBefore = soldier->hp;
+    for (int i = 0; i < 40 && frames < 10; ++i) {
+        StepFrames(12);
+        if (!tower->curEnemy) continue;
+        ++frames;
+        const Vector3 toSoldier = soldier->transform()->position() - tower->shotRoot->position();
+        aimed += tower->aimLine->activeInHierarchy() && Vector3::Angle(tower->shotRoot->forward(), toSoldier) < 10.0f;
+        flashes += tower->muzzleFlash->activeInHierarchy();
+        for (Transform* b : pool->bulletRoot->children()) {
+            if (!b->gameObject()->activeSelf() || b->gameObject()->layer() != world->NameToLayer("EnemyBullet")) continue;
+            auto* model = b->GetComponentInChildren<MeshRenderer>();
+            // A streak along its flight, at least as long as the soldier is tall.
+            if (model && model->bounds().size().magnitude() >= 1.5f) {
+                ++tracers;
+                break;
+            }
+        }
+        // Hit since the last frame: the flash still shows, whenever in between the bullet struck.
+        if (soldier->hp < hpBefore) {
+            ++hits;
+            hitFlashes += soldier->animList[0]->targetMat->color.a >= 0.3f;
+        }
+        hpBefore = soldier->hp;
+    }
+    ASSERT_GE(frames, 6) << "the soldier was in the tower's sight";
+    EXPECT_EQ(aimed, frames) << "the sight follows the soldier in every frame";
+    EXPECT_GE(tracers, frames - 1) << "a tracer is in flight in (nearly) every frame";
+    EXPECT_GE(flashes * 3, frames) << "the muzzle flash is caught in a third of the frames at least";
+    EXPECT_GE(hits, 2);
+    EXPECT_EQ(hitFlashes, hits) << "every hit is seen on the soldier";
+    soldier->transform()->set_position({-1.5f, 0, 40});
+    StepFrames(3);
+    EXPECT_FALSE(tower->aimLine->activeSelf()) << "the sight goes with the soldier";
 }
 
 }  // namespace
