@@ -50,6 +50,35 @@ std::string PointerSegment(const std::string& key) {
     return out;
 }
 
+// How deep the text's brackets go, outside strings: a walk over a value nested past what any level
+// writes is not worth the stack it takes.
+size_t NestingDepth(const std::string& text) {
+    size_t depth = 0, most = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            most = std::max(most, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return most;
+}
+
+// A file's JSON when it can be compared value by value; null otherwise.
+Json ReadForDiff(const std::string& file) {
+    std::string text, err;
+    if (!Resources::ReadFile(file, text, err) || NestingDepth(text) > 128) return Json();
+    Json j = Json::parse(text, nullptr, false);
+    return j.is_discarded() ? Json() : j;
+}
+
 // What a JSON value is in a template file, so a changed value can be found again on live objects.
 enum class Role { Object, Components, Component, Overrides, OverrideTarget, OverrideComponent, Field, Other };
 
@@ -258,9 +287,7 @@ LevelWatch::LevelWatch(World& game, std::string dataRoot)
     seen_ = StampFolder(resources_);
     for (auto& [p, s] : seen_)
         if (ReloadsWithTheLevel(p)) {
-            std::string text, err;
-            if (!Resources::ReadFile(resources_ + "/" + p, text, err)) continue;
-            good_[p] = Json::parse(text, nullptr, false);
+            good_[p] = ReadForDiff(resources_ + "/" + p);
         }
     Debug::Log("watch: watching " + resources_ + " (" + std::to_string(seen_.size()) +
                " files); a saved level, piece, unit or level table restarts the level in play");
@@ -350,9 +377,7 @@ bool LevelWatch::Reload(const std::vector<std::string>& changed) {
     // What changed, value by value, against the last good version.
     std::vector<JsonChange> changes;
     for (auto& p : changed) {
-        std::string text, err;
-        Json now = Resources::ReadFile(resources_ + "/" + p, text, err) ? Json::parse(text, nullptr, false) : Json();
-        if (now.is_discarded()) now = Json();
+        Json now = ReadForDiff(resources_ + "/" + p);
         const Json before = good_.count(p) ? good_[p] : Json();
         for (auto& c : JsonChanges(before, now)) {
             Debug::Log("watch: " + p + ": " + c.Line());

@@ -176,6 +176,9 @@ TEST_F(LevelWatchTest, ABrokenOrHalfWrittenFileKeepsTheLastGoodVersionAndShowsIt
         {"a rule broken", level, ReplaceAfter(goodLevel, "\"#runner\"", "\"currentWayLine\": {\"ref\": \"#wayLine\", \"component\": \"WayLineControl\"}", "\"currentWayLine\": null"),
          "the runner has no path"},
         {"a piece half written", saw, goodSaw.substr(0, 3000), "Pieces/Saw.json: expected valid JSON"},
+        {"nested past any level", level,
+         ReplaceAfter(goodLevel, "\"LevelHint\"", "\"hint\": \"", "\"hint\": " + std::string(100000, '[') + std::string(100000, ']') + ", \"x\": \""),
+         "LevelHint.hint"},
     };
     int restored = 0;
     for (auto& c : cases) {
