@@ -111,3 +111,4 @@ TEST(AudioDevice, AHiddenWindowIsInTheBackgroundAndSilent) {
     e.window.event = SDL_WINDOWEVENT_SHOWN;
     EXPECT_EQ(window.Handle(e, world), app::Window::EventResult::Resume);
 }
+
