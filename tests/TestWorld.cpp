@@ -7,6 +7,7 @@
 #include "platform/physics/Physics.h"
 
 #include "platform/input/Input.h"
+#include "tools/LevelCheck.h"
 
 namespace testing_support {
 
@@ -22,6 +23,9 @@ std::string MakeTempDir(const std::string& prefix) {
 }
 
 void TestWorld::SetUp() {
+    // The game manager runs the level rules of the tools on every level it loads, in every test
+    // alike, whichever test registered them first.
+    tools::RegisterLevelRules();
     saveDir = MakeTempDir("troopline-test");
     log = std::make_shared<engine::CaptureSink>();
     engine::Debug::SetConsoleEnabled(false);

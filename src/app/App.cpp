@@ -253,6 +253,8 @@ int RunApp(int argc, char** argv) {
     tools::RegisterAllTypes();
     // A broken asset the start scene reaches fails here, in one line, before any window shows.
     if (std::string problem = tools::CheckStartAssets(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
+    // The game refuses what the checker refuses: every level of the table, before it is reached.
+    if (std::string problem = tools::CheckLevelsAtLaunch(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
     if (o.autoplay) tools::UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed});
     int rc;
     {

@@ -1,4 +1,7 @@
 #include "army/LevelUpdater.h"
+#include "army/LevelUpSheetData.h"
+#include "army/LevelUpManager.h"
+#include "platform/data/DataCheck.h"
 
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
@@ -34,8 +37,37 @@ void LevelUpdater::Reflect(engine::Type<LevelUpdater>& t) {
         .field("level", &LevelUpdater::level)
         .field("type", &LevelUpdater::type)
         .field("extra", &LevelUpdater::extra)
-        .field("attribute", &LevelUpdater::attribute);
+        .field("attribute", &LevelUpdater::attribute)
+        .check(&LevelUpdater::CheckData);
 }
+namespace {
+bool IsSoldierKind(CharacterType t) { return t == CharacterType::MeleeSoldier || t == CharacterType::RangedSoldier; }
+}  // namespace
+
+void LevelUpdater::CheckData(engine::DataReport& r) const {
+    if (!engine::InRange(attribute.hp, 1, kMaxHitPoints))
+        return r.Field("attribute.hp", engine::InRangeMessage(attribute.hp, 1, kMaxHitPoints, "LevelUpdater::kMaxHitPoints",
+                                                              "the hit points the unit starts with"));
+    if (!IsSoldierKind(type)) return;
+    if (!engine::InRange(level, 1, kTopSoldierLevel))
+        return r.Field("level", "a soldier's level is 1 to 3 (got " + std::to_string(level) + "): two alike merge into the next");
+    // Strays and the upgrade door merge a soldier, and what that yields, up to the top level.
+    const auto& sheet = Manager::LevelUpManager::Instance()._sheetData;
+    std::string key = ToString();
+    for (int lv = level; lv < kTopSoldierLevel; ++lv) {
+        const Data::LevelUpSheetRow* row = nullptr;
+        if (sheet)
+            for (auto& rr : sheet->Table)
+                if (rr.baseObj.ToString() == key) row = &rr;
+        if (!row)
+            return r.Field("", "no merge row in the level-up table for \"" + key + "\"" +
+                                   (key == ToString() ? "" : " (what \"" + ToString() + "\" merges into)") +
+                                   ": two of them could not merge");
+        if (row->upperObj.ToString() == key) return;
+        key = row->upperObj.ToString();
+    }
+}
+
 
 namespace {
 // Collects the first load error of a field read outside a template load.

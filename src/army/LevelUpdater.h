@@ -42,6 +42,14 @@ public:
     // The kind key.
     std::string GetTypeString() const { return KindKey(type, extra); }
 
+    // The most hit points a unit, the wall or the boss may start with; soldiers reach level 3 at most.
+
+    static constexpr int kMaxHitPoints = 100000;
+
+    static constexpr int kTopSoldierLevel = 3;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<LevelUpdater>& t);
 };
 

@@ -1,4 +1,6 @@
 #include "army/ModelChild.h"
+#include "platform/physics/Physics.h"
+#include "platform/data/DataCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -197,4 +199,26 @@ void ModelChild::Reflect(Type<ModelChild>& t) {
         .method("ChangModelColor", &ModelChild::ChangModelColor)
         .method("StopAttack", &ModelChild::StopAttack);
     ReflectBattle(t);
+    t.check(&ModelChild::CheckData);
 }
+void ModelChild::CheckData(DataReport& r) const {
+    GameObject* go = gameObject();
+    if (go->tag() != "Player") return r.OnObject("tag", "a soldier carries the tag \"Player\" (got \"" + go->tag() + "\"): what strays, doors and enemies find it by");
+    if (!go->GetComponent<Rigidbody>()) return r.OnObject("Rigidbody", "a soldier needs a rigid body for its contacts");
+    if (!HasCollider(go, false)) return r.OnObject("Collider", "a soldier needs a solid (not trigger) collider for its contacts");
+    Animator* a = go->GetComponentInChildren<Animator>(true);
+    if (!a || !a->controller) return r.OnObject("Animator", "a soldier needs an animator with a controller (its run, attack and death)");
+    if (!a->HasParameter("StartRun")) return r.Add(a, "Animator.controller", "the soldier's controller has no boolean parameter \"StartRun\"");
+    if (!go->GetComponent<LevelUpdater>()) return r.OnObject("LevelUpdater", "a soldier needs a LevelUpdater (its kind and level)");
+    // A stray is recruited by a touch; inside the army it would be touched at once.
+    if (isOnQuene) return;
+    Transform* up = go->transform()->parent();
+    const ModelParent* army = up ? up->GetComponentInParent<ModelParent>() : nullptr;
+    if (!army) return;
+    // A listed soldier or a child of the army object: the army's own rule names those.
+    for (auto& c : army->childList)
+        if (c.get() == go) return;
+    if (up == army->transform()) return;
+    return r.Field("isOnQuene", "a stray (isOnQuene false) stands inside the army: a soldier the army does not list");
+}
+

@@ -55,6 +55,8 @@ public:
 
     bool IsDead() const;
 
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<ModelChild>& t);
     static void ReflectBattle(engine::Type<ModelChild>& t);
 

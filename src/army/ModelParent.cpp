@@ -1,4 +1,7 @@
 #include "army/ModelParent.h"
+#include "combat/Enemy.h"
+#include <set>
+#include "platform/data/DataCheck.h"
 
 #include <algorithm>
 
@@ -240,4 +243,66 @@ void ModelParent::Reflect(Type<ModelParent>& t) {
         .method("AttackWall", &ModelParent::AttackWall)
         .method("AttackBoss", &ModelParent::AttackBoss);
     ReflectBattle(t);
+    t.check(&ModelParent::CheckData);
 }
+namespace {
+// The kind of the unit an entry names, for the enemy lists' rules.
+std::string ListEntryProblem(const GameObject* g, Scripts::TamskGameKit::Tools::CharacterType kind, const GameObject* root) {
+    if (!g) return "an empty entry: each entry is an enemy of the fight";
+    if (!g->GetComponent<Enemy>()) return ObjectPath(g, root) + " is not an enemy (it has no Enemy)";
+    auto* u = g->GetComponent<Scripts::TamskGameKit::Tools::LevelUpdater>();
+    if (u && u->type != kind)
+        return ObjectPath(g, root) + " is a " + Scripts::TamskGameKit::Tools::CharacterTypeName(u->type) + ", not a " +
+               Scripts::TamskGameKit::Tools::CharacterTypeName(kind);
+    return "";
+}
+}  // namespace
+
+void ModelParent::CheckData(DataReport& r) const {
+    const GameObject* root = r.root();
+    Transform* home = transform();
+    std::set<const GameObject*> listed;
+    if (childList.empty()) return r.Field("childList", "the army has no starting soldier: the level fails at once");
+    for (size_t i = 0; i < childList.size(); ++i) {
+        const std::string field = "childList[" + std::to_string(i) + "]";
+        GameObject* s = childList[i].get();
+        if (!s) return r.Field(field, "an empty entry: every entry is a starting soldier");
+        if (!listed.insert(s).second) return r.Field(field, "lists " + ObjectPath(s, root) + " a second time");
+        auto* child = s->GetComponent<ModelChild>();
+        if (!child) return r.Field(field, ObjectPath(s, root) + " is not a soldier (it has no ModelChild)");
+        if (!child->isOnQuene)
+            return r.Add(s, "ModelChild.isOnQuene", "a starting soldier of the army must have isOnQuene true, or the first touch recruits it again");
+        if (s->transform()->parent() != home)
+            return r.Field(field, ObjectPath(s, root) + " does not stand under the army object, so it does not run with it");
+    }
+    // The failure check counts the army object's children: each one must be a listed soldier.
+    for (Transform* t : home->children()) {
+        GameObject* c = t->gameObject();
+        if (listed.count(c)) continue;
+        if (c->GetComponent<ModelChild>()) return r.Add(c, "ModelParent.childList", "a soldier under the army object that childList does not list");
+        return r.Add(c, "", "only soldiers stand under the army object: the level's failure check counts every child");
+    }
+    if (!AboveZeroUpTo(mergerSpeed, kMaxMergerSpeed))
+        return r.Field("mergerSpeed", AboveZeroUpToMessage(mergerSpeed, kMaxMergerSpeed, "ModelParent::kMaxMergerSpeed",
+                                                           "how fast two soldiers walk into each other to merge, in metres a second"));
+    if (!targetGroup) return r.Field("targetGroup", "not set: the camera framing group of the army");
+    if (!sceneParent) return r.Field("sceneParent", "not set: where dying soldiers leave the army to");
+    if (!levelHUD) return r.Field("levelHUD", "not set: the display of the army's total");
+    if (!enemyHUD && !(meleeEnemyList.empty() && rangedEnemyList.empty()))
+        return r.Field("enemyHUD", "not set, but the level has enemies whose total it shows");
+    for (size_t i = 0; i < meleeEnemyList.size(); ++i)
+        if (std::string p = ListEntryProblem(meleeEnemyList[i].get(), CharacterType::MeleeEnemy, root); !p.empty())
+            return r.Field("meleeEnemyList[" + std::to_string(i) + "]", p);
+    for (size_t i = 0; i < rangedEnemyList.size(); ++i)
+        if (std::string p = ListEntryProblem(rangedEnemyList[i].get(), CharacterType::RangedEnemy, root); !p.empty())
+            return r.Field("rangedEnemyList[" + std::to_string(i) + "]", p);
+    if (Enemy* w = wall.get())
+        if (auto* u = w->GetComponent<LevelUpdater>(); u && u->type != CharacterType::Wall)
+            return r.Field("wall", ObjectPath(w->gameObject(), root) + " is not of the kind Wall: the wall the army breaks at its Wall point");
+    if (Enemy* b = boss.get()) {
+        auto* u = b->GetComponent<LevelUpdater>();
+        if (!(u && u->type == CharacterType::MeleeEnemy && u->extra == "Boss"))
+            return r.Field("boss", ObjectPath(b->gameObject(), root) + " is not a boss: a MeleeEnemy whose extra is \"Boss\"");
+    }
+}
+

@@ -88,6 +88,12 @@ public:
     // used when a merge walk ends without its partner.
     void Readmit(engine::GameObject* soldier);
 
+    // The fastest two soldiers walk into each other to merge, in metres a second.
+
+    static constexpr float kMaxMergerSpeed = 100.0f;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<ModelParent>& t);
     // Reflection of the battle's level data (wall, boss...).
     static void ReflectBattle(engine::Type<ModelParent>& t);

@@ -1,4 +1,5 @@
 #include "army/ParticleManager.h"
+#include "platform/data/DataCheck.h"
 
 #include "effects/CFXRoot.h"
 
@@ -14,5 +15,10 @@ GameObject* ParticleManager::PlayCustomeEffect(Vector3 pos, Vector3 dir, const P
 }
 
 void ParticleManager::Reflect(Type<ParticleManager>& t) {
-    t.base<Component>().field("mergeEffect", &ParticleManager::mergeEffect).field("bossEffect", &ParticleManager::bossEffect);
+    t.base<Component>().field("mergeEffect", &ParticleManager::mergeEffect).field("bossEffect", &ParticleManager::bossEffect)
+        .check(&ParticleManager::CheckData);
 }
+void ParticleManager::CheckData(DataReport& r) const {
+    if (!mergeEffect) return r.Field("mergeEffect", "not set: the effect of merges and deaths");
+}
+

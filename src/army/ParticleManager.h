@@ -15,5 +15,7 @@ public:
     engine::GameObject* PlayCustomeEffect(engine::Vector3 pos, engine::Vector3 dir, const engine::Prefab& efkPrefeb,
                                           float delay = 2.0f);
 
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<ParticleManager>& t);
 };

@@ -1,4 +1,5 @@
 #include "army/SelecDoor.h"
+#include "platform/data/DataCheck.h"
 
 #include <algorithm>
 
@@ -169,5 +170,13 @@ void SelecDoor::Reflect(Type<SelecDoor>& t) {
         .field("leftDoor", &SelecDoor::leftDoor)
         .field("rightDoor", &SelecDoor::rightDoor)
         .field("scale", &SelecDoor::scale)
-        .field("isFirst", &SelecDoor::isFirst);
+        .field("isFirst", &SelecDoor::isFirst)
+        .check(&SelecDoor::CheckData);
 }
+void SelecDoor::CheckData(DataReport& r) const {
+    if (!leftDoor) return r.Field("leftDoor", "not set: the upgrade door of the pair");
+    if (!rightDoor) return r.Field("rightDoor", "not set: the downgrade door of the pair");
+    if (leftDoor.get() == rightDoor.get()) return r.Field("rightDoor", "the same door as leftDoor: the pair needs two doors");
+    if (!HasCollider(gameObject(), true)) return r.OnObject("Collider", "a door pair needs a trigger collider spanning both doors");
+}
+

@@ -29,5 +29,7 @@ public:
     engine::Prefab GenerateModel(CharacterType type, int level);
     engine::GameObject* InstantiateUpadetModel(engine::GameObject* model);
 
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<SelecDoor>& t);
 };

@@ -1,4 +1,5 @@
 #include "combat/AttackObject.h"
+#include "platform/data/DataCheck.h"
 
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
@@ -195,8 +196,18 @@ void AttackObject::Reflect(Type<AttackObject>& t) {
         .method("StartAutoShoot", &AttackObject::StartAutoShoot)
         .method("MakeDamage", static_cast<void (AttackObject::*)()>(&AttackObject::MakeDamage))
         .method("MakeDamage", static_cast<void (AttackObject::*)(int)>(&AttackObject::MakeDamage))
-        .method("ContinueMove", &AttackObject::ContinueMove);
+        .method("ContinueMove", &AttackObject::ContinueMove)
+        .check(&AttackObject::CheckData);
 }
+void AttackObject::CheckData(DataReport& r) const {
+    if (!InRange(damage, 0, kMaxDamage))
+        return r.Field("damage", InRangeMessage(damage, 0, kMaxDamage, "AttackObject::kMaxDamage", "the hit points one strike takes"));
+    // 0 is kept by units that never strike on their own.
+    if (!InRange(interval, 0, kMaxInterval))
+        return r.Field("interval", InRangeMessage(interval, 0, kMaxInterval, "AttackObject::kMaxInterval",
+                                                  "the seconds between two strikes when it strikes on its own"));
+}
+
 
 }  // namespace Scripts::TamskGameKit::Tools
 

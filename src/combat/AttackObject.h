@@ -39,6 +39,14 @@ public:
 
     void OnDestroy() override;
 
+    // The most one strike takes, and the longest wait between two strikes on its own (seconds).
+
+    static constexpr int kMaxDamage = 100000;
+
+    static constexpr float kMaxInterval = 60.0f;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<AttackObject>& t);
 
 private:

@@ -1,4 +1,5 @@
 #include "combat/BlockHPBar.h"
+#include "platform/data/DataCheck.h"
 
 #include <cmath>
 #include <string>
@@ -73,7 +74,16 @@ void BlockHPBar::Reflect(Type<BlockHPBar>& t) {
         .field("text", &BlockHPBar::text)
         .field("canvasGrp", &BlockHPBar::canvasGrp)
         .method("ShowBlockHPBar", &BlockHPBar::ShowBlockHPBar)
-        .method("HideBlockHPBar", &BlockHPBar::HideBlockHPBar);
+        .method("HideBlockHPBar", &BlockHPBar::HideBlockHPBar)
+        .check(&BlockHPBar::CheckData);
 }
+void BlockHPBar::CheckData(DataReport& r) const {
+    if (blockList.empty()) return r.Field("blockList", "no blocks: the bar shows nothing");
+    for (size_t i = 0; i < blockList.size(); ++i)
+        if (!blockList[i]) return r.Field("blockList[" + std::to_string(i) + "]", "an empty entry: each entry is a block of the bar");
+    if (!text) return r.Field("text", "not set: the hit-point number");
+    if (!canvasGrp) return r.Field("canvasGrp", "not set: the bar fades through it");
+}
+
 
 }  // namespace Scripts::TamskGameKit::Tools

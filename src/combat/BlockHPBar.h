@@ -26,6 +26,8 @@ public:
     void ShowBlockHPBar();
     void HideBlockHPBar();
 
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<BlockHPBar>& t);
 };
 

@@ -1,4 +1,6 @@
 #include "combat/BulletPool.h"
+#include "platform/data/Template.h"
+#include "platform/data/DataCheck.h"
 
 #include <algorithm>
 #include <bit>
@@ -121,7 +123,35 @@ void BulletPool::Reflect(Type<BulletPool>& t) {
         .field("bulletRoot", &BulletPool::bulletRoot)
         .field("poolLen", &BulletPool::poolLen)
         .field("playerLayer", &BulletPool::playerLayer)
-        .field("enemyLayer", &BulletPool::enemyLayer);
+        .field("enemyLayer", &BulletPool::enemyLayer)
+        .check(&BulletPool::CheckData);
 }
+void BulletPool::CheckData(DataReport& r) const {
+    const char* names[] = {"arrow", "pistol bullet", "machine-gun bullet"};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string field = "bulletPrefab[" + std::to_string(i) + "]";
+        if (i >= bulletPrefab.size() || !bulletPrefab[i])
+            return r.Field(field, std::string("no template for the ") + names[i] + " (type " + std::to_string(i) + ")");
+        const Json& root = bulletPrefab[i]->root;
+        bool trap = false, flight = false;
+        if (root.contains("components") && root["components"].is_array())
+            for (auto& c : root["components"]) {
+                std::string type = c.value("component", "");
+                trap = trap || type == "Trap";
+                flight = flight || (type == "RegularMovingBody" && c.value("type", "") == "Bullet");
+            }
+        if (!trap) return r.Field(field, bulletPrefab[i]->assetPath + " has no Trap on its root: the bullet would hurt nobody");
+        if (!flight && i == (size_t)machine_gun_ammunition)
+            return r.Field(field, bulletPrefab[i]->assetPath + " has no RegularMovingBody of type Bullet on its root: it would not fly");
+    }
+    // Every bullet of the pool is made up front, for each kind.
+    if (!InRange(poolLen, 1, kMaxPoolLen))
+        return r.Field("poolLen", InRangeMessage(poolLen, 1, kMaxPoolLen, "BulletPool::kMaxPoolLen",
+                                                 "the bullets of each kind made when the pool starts"));
+    if (!bulletRoot) return r.Field("bulletRoot", "not set: where waiting bullets are kept");
+    if (LayerFromMask(playerLayer) < 0) return r.Field("playerLayer", "an empty layer mask: the layer of the army's bullets");
+    if (LayerFromMask(enemyLayer) < 0) return r.Field("enemyLayer", "an empty layer mask: the layer of the enemies' bullets");
+}
+
 
 }  // namespace Scripts::TamskGameKit::Tools

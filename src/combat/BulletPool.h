@@ -43,6 +43,12 @@ public:
     void Start() override;
     void OnDestroy() override;
 
+    // The most bullets of one kind the pool makes when it starts.
+
+    static constexpr int kMaxPoolLen = 256;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<BulletPool>& t);
 
 private:

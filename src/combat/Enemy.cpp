@@ -1,4 +1,7 @@
 #include "combat/Enemy.h"
+#include "platform/anim/Animator.h"
+#include "army/LevelUpdater.h"
+#include "platform/data/DataCheck.h"
 
 #include <algorithm>
 
@@ -175,5 +178,36 @@ void Enemy::Reflect(Type<Enemy>& t) {
         .method("Init", &Enemy::Init)
         .method("StopAttack", &Enemy::StopAttack)
         .method("FindSoliderAttack", &Enemy::FindSoliderAttack)
-        .method("WallShowHp", &Enemy::WallShowHp);
+        .method("WallShowHp", &Enemy::WallShowHp)
+        .check(&Enemy::CheckData);
 }
+void Enemy::CheckData(DataReport& r) const {
+    GameObject* go = gameObject();
+    if (go->tag() != "Enemy") return r.OnObject("tag", "an enemy carries the tag \"Enemy\" (got \"" + go->tag() + "\"): what soldiers and towers aim at");
+    auto* u = go->GetComponent<LevelUpdater>();
+    if (!u) return r.OnObject("LevelUpdater", "an enemy needs a LevelUpdater (its kind, level and hit points)");
+    if (!go->GetComponent<HealthObject>()) return r.OnObject("HealthObject", "an enemy needs a HealthObject");
+    if (u->type == CharacterType::MeleeSoldier || u->type == CharacterType::RangedSoldier)
+        return r.Add(u, "LevelUpdater.type", "an enemy of a soldier's kind: enemies are MeleeEnemy, RangedEnemy or Wall");
+    if (u->type == CharacterType::Boss)
+        return r.Add(u, "LevelUpdater.type", "the kind Boss is not used by fights: the boss is a MeleeEnemy whose extra is \"Boss\"");
+    if (!isStatic) {
+        auto* a = go->GetComponent<AttackObject>();
+        if (!a) return r.OnObject("AttackObject", "an enemy that is not static needs an AttackObject to strike");
+        if (a->damage < 1)
+            return r.Add(a, "AttackObject.damage", "must be above 0 for an enemy that is not static (got " + std::to_string(a->damage) + "): its strikes would take nothing");
+        if (!go->GetComponentInChildren<Animator>(true))
+            return r.OnObject("Animator", "an enemy that is not static needs an animator: its strikes come from the attack animation");
+    }
+    if (u->type == CharacterType::Wall) {
+        if (!brokenRoot) return r.Field("brokenRoot", "not set: the pieces the wall breaks into");
+        if (!wallRdr) return r.Field("wallRdr", "not set: the intact wall hidden when it falls");
+    }
+    for (size_t i = 0; i < lifeBindList.size(); ++i) {
+        const std::string field = "lifeBindList[" + std::to_string(i) + "]";
+        HealthObject* h = lifeBindList[i].get();
+        if (!h) return r.Field(field, "an empty entry: each entry is a unit that falls with this one");
+        if (!h->GetComponent<Enemy>()) return r.Field(field, ObjectPath(h->gameObject(), r.root()) + " has no Enemy: units bound to the wall shoot from it");
+    }
+}
+

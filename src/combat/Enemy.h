@@ -45,5 +45,7 @@ public:
     void Assaulted(HealthObject* target);
     void Dead(HealthObject* healthObject);
 
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<Enemy>& t);
 };

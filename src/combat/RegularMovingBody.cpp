@@ -1,4 +1,6 @@
 #include "combat/RegularMovingBody.h"
+#include "platform/data/DataCheck.h"
+#include <cmath>
 
 namespace Scripts::TamskGameKit::Tools {
 
@@ -109,7 +111,36 @@ void RegularMovingBody::Reflect(Type<RegularMovingBody>& t) {
         .method("UnPauseMoving", &RegularMovingBody::UnPauseMoving)
         .method("StopMoving", &RegularMovingBody::StopMoving)
         .method("CompleteMoving", &RegularMovingBody::CompleteMoving)
-        .method("ResetMovingParameter", &RegularMovingBody::ResetMovingParameter);
+        .method("ResetMovingParameter", &RegularMovingBody::ResetMovingParameter)
+        .check(&RegularMovingBody::CheckData);
 }
+void RegularMovingBody::CheckData(DataReport& r) const {
+    using Kind = RegularMovingType;
+    if (type == Kind::Pendulum) {
+        if (!AboveZeroUpTo(eulerDuration, kMaxDuration))
+            return r.Field("eulerDuration", AboveZeroUpToMessage(eulerDuration, kMaxDuration, "RegularMovingBody::kMaxDuration",
+                                                                 "the seconds of one swing from end to end"));
+        // A swing may turn back at once: the pause at each end may be 0.
+        if (!InRange(stayTime, 0, kMaxDuration))
+            return r.Field("stayTime", InRangeMessage(stayTime, 0, kMaxDuration, "RegularMovingBody::kMaxDuration",
+                                                      "the seconds the swing rests at each end"));
+    }
+    if (type == Kind::Rotate) {
+        if (!AboveZeroUpTo(rotateDuration, kMaxDuration))
+            return r.Field("rotateDuration", AboveZeroUpToMessage(rotateDuration, kMaxDuration, "RegularMovingBody::kMaxDuration",
+                                                                  "the seconds of one full turn"));
+        if (!(std::isfinite(rotateDir.magnitude()) && rotateDir.magnitude() > 0))
+            return r.Field("rotateDir", "must not be zero: the axis the body turns about");
+    }
+    if (type == Kind::Bullet) {
+        if (!AboveZeroUpTo(bulletSpeed, kMaxSpeed))
+            return r.Field("bulletSpeed", AboveZeroUpToMessage(bulletSpeed, kMaxSpeed, "RegularMovingBody::kMaxSpeed",
+                                                               "how fast the bullet flies, in metres a second"));
+        if (!AboveZeroUpTo(maxDistance, kMaxDistance))
+            return r.Field("maxDistance", AboveZeroUpToMessage(maxDistance, kMaxDistance, "RegularMovingBody::kMaxDistance",
+                                                               "how far the bullet flies before it is taken back, in metres"));
+    }
+}
+
 
 }  // namespace Scripts::TamskGameKit::Tools

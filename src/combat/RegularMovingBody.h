@@ -46,6 +46,16 @@ public:
 
     engine::Transform* MTran();
 
+    // The slowest swing or turn (seconds), the fastest bullet (m/s) and the farthest flight (m).
+
+    static constexpr float kMaxDuration = 600.0f;
+
+    static constexpr float kMaxSpeed = 200.0f;
+
+    static constexpr float kMaxDistance = 1000.0f;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<RegularMovingBody>& t);
 
 private:

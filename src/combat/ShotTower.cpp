@@ -1,4 +1,5 @@
 #include "combat/ShotTower.h"
+#include "platform/data/DataCheck.h"
 
 #include <vector>
 
@@ -137,7 +138,16 @@ void ShotTower::Reflect(Type<ShotTower>& t) {
         .field("flashSeconds", &ShotTower::flashSeconds)
         .method("StartShotBullet", &ShotTower::StartShotBullet)
         .method("StopShotBullet", &ShotTower::StopShotBullet)
-        .method("ShotOneBullet", &ShotTower::ShotOneBullet);
+        .method("ShotOneBullet", &ShotTower::ShotOneBullet)
+        .check(&ShotTower::CheckData);
 }
+void ShotTower::CheckData(DataReport& r) const {
+    if (!AboveZeroUpTo(interval, kMaxInterval))
+        return r.Field("interval", AboveZeroUpToMessage(interval, kMaxInterval, "ShotTower::kMaxInterval", "the seconds between two shots"));
+    if (!createPos) return r.Field("createPos", "not set: where the bullets start");
+    if (!shotRoot) return r.Field("shotRoot", "not set: the gun that turns to its target");
+    if (!HasCollider(gameObject(), true)) return r.OnObject("Collider", "a tower needs a trigger collider: the volume it watches");
+}
+
 
 }  // namespace Scripts::TamskGameKit::Tools

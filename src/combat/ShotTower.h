@@ -49,6 +49,12 @@ public:
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
 
+    // The longest wait between two shots, in seconds.
+
+    static constexpr float kMaxInterval = 60.0f;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<ShotTower>& t);
 
 private:

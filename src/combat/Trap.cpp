@@ -1,6 +1,7 @@
 #include "combat/Trap.h"
 
 #include "combat/HealthObject.h"
+#include "platform/data/DataCheck.h"
 #include "platform/physics/Physics.h"
 #include "platform/audio/AudioSystem.h"
 
@@ -44,7 +45,21 @@ void Trap::Reflect(Type<Trap>& t) {
         .field("triggerCount", &Trap::triggerCount)
         .field("AfterTriggerTrap", &Trap::AfterTriggerTrap)
         .field("acitveCount", &Trap::acitveCount)
-        .method("ResetTrapParameter", &Trap::ResetTrapParameter);
+        .method("ResetTrapParameter", &Trap::ResetTrapParameter)
+        .check(&Trap::CheckData);
+}
+
+void Trap::CheckData(DataReport& r) const {
+    if (damageMode == DamageMode::Value && !InRange(damage, 1, kMaxDamage))
+        return r.Field("damage", InRangeMessage(damage, 1, kMaxDamage, "Trap::kMaxDamage",
+                                                "the hit points a touch takes (damageMode Value)"));
+    if (aftType == AfterTrigger::Value && !InRange(triggerCount, 1, kMaxTriggerCount))
+        return r.Field("triggerCount", InRangeMessage(triggerCount, 1, kMaxTriggerCount, "Trap::kMaxTriggerCount",
+                                                      "the touches the trap counts before its after-trigger event"));
+    const bool trigger = mode == Mode::Trigger;
+    if (!HasCollider(gameObject(), trigger))
+        return r.OnObject("Collider", std::string("a trap in ") + (trigger ? "Trigger" : "Collision") + " mode needs a " +
+                                          (trigger ? "trigger" : "solid") + " collider on its object: the volume it hurts in");
 }
 
 }  // namespace Scripts::TamskGameKit::Tools

@@ -18,6 +18,9 @@ public:
     using TrapEventHandler = engine::Event<void()>;
 
     static inline const std::string targetTag = "Player";
+    // The most a trap takes in one touch, and the most touches it counts before it acts.
+    static constexpr int kMaxDamage = 100000;
+    static constexpr int kMaxTriggerCount = 1000;
 
     Mode mode = Mode::Trigger;
     DamageMode damageMode = DamageMode::Value;
@@ -36,6 +39,7 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
     void OnTriggerEnter(engine::Collider* other) override;
 
+    void CheckData(engine::DataReport& report) const;
     static void Reflect(engine::Type<Trap>& t);
 };
 

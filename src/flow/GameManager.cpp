@@ -8,6 +8,7 @@
 #include "flow/SaveKey.h"
 #include "kit/LoggerSTD/MyLogger.h"
 #include "platform/core/Debug.h"
+#include "platform/data/DataCheck.h"
 #include "platform/data/Settings.h"
 #include "platform/data/Resources.h"
 #include "platform/tween/Tween.h"
@@ -65,9 +66,20 @@ GameObject* GameManager::MakeLevel(int index) {
         return nullptr;
     }
     GameObject* level = Instantiate(prefab, sceneRoot.get());
-    if (!level)
+    if (!level) {
         Flow::StopTheGame("GameManager: level row " + std::to_string(index) + " (" + prefab->file +
                           ") could not be made: " + Resources::lastError());
+        return nullptr;
+    }
+    // The same rules as the checker's, before any of the level's components starts: a refused level
+    // never plays.
+    DataReport report(ShownPath(prefab->file), level);
+    CheckLevelTree(level, report);
+    if (!report.empty()) {
+        DestroyImmediate(level);
+        Flow::StopTheGame(report.problems().front().Line());
+        return nullptr;
+    }
     return level;
 }
 
@@ -300,11 +312,15 @@ void PopoutThroughManager() {
 
 namespace Scripts::TamskGameKit::Flow {
 void StopTheGame(const std::string& reason) {
-    Debug::LogError(reason);
     World* w = World::Current();
-    if (!w) return;
+    if (!w) {
+        Debug::LogError(reason);
+        return;
+    }
     GameStop& stop = w->Service<GameStop>();
+    // The first fault is what the game ends with, said once by whoever ends it; later ones are logged.
     if (stop.reason.empty()) stop.reason = reason;
+    else Debug::LogError(reason);
     w->RequestQuit();
 }
 

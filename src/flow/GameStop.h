@@ -10,7 +10,8 @@ struct GameStop {
     std::string reason;  // the first fault; "" while the game plays
 };
 
-// Logs `reason` as an error, keeps the first one and asks the frame loop to end.
+// Keeps the first reason (the app prints it once as the game ends), logs any later one as an error,
+// and asks the frame loop to end.
 void StopTheGame(const std::string& reason);
 // The fault that stopped the current world's game, or "".
 std::string GameStopReason();

@@ -1,4 +1,6 @@
 #include "path/PlayerWayLineMove.h"
+#include "army/ModelParent.h"
+#include "platform/data/DataCheck.h"
 
 #include "army/ModelChild.h"
 #include "platform/core/Debug.h"
@@ -15,23 +17,8 @@ void PlayerWayLineMove::Awake() {
     m_transform = transform();
 }
 
-std::string PlayerWayLineMove::Problem() const {
-    const std::string where = "PlayerWayLineMove on " + gameObject()->name() + ": ";
-    if (!(moveSpeed > 0)) return where + "moveSpeed must be above 0 (is " + std::to_string(moveSpeed) + ")";
-    if (!(jumpTime > 0)) return where + "jumpTime must be above 0 (is " + std::to_string(jumpTime) + ")";
-    if (!(rotateSpeed > 0)) return where + "rotateSpeed must be above 0 (is " + std::to_string(rotateSpeed) + ")";
-    if (!currentWayLine) return where + "currentWayLine is not set";
-    return currentWayLine->Problem();
-}
-
 void PlayerWayLineMove::Start() {
-    if (std::string p = Problem(); !p.empty()) {
-        // Bad level data: say what is wrong and keep the army standing rather than move it wrongly.
-        Debug::LogError(p);
-        broken_ = !currentWayLine || currentWayLine->wayPointList.empty() || !currentWayLine->wayPointList[0] ||
-                  !(moveSpeed > 0) || !(jumpTime > 0) || !(rotateSpeed > 0);
-    }
-    if (!broken_) Init();
+    Init();
     mainMenuPanel = FindObjectOfType<MainMenuPanel>(true);
     if (MainMenuPanel* panel = mainMenuPanel.get(); panel && panel->tapToStartButton)
         if (auto* button = panel->tapToStartButton->GetComponent<Button>()) {
@@ -55,7 +42,6 @@ void PlayerWayLineMove::Init() {
 }
 
 void PlayerWayLineMove::startMove() {
-    if (broken_) return;
     if (ModelParent* army = modelParent.get())
         for (const Ref<GameObject>& r : army->childList)
             if (GameObject* go = r.get())
@@ -167,5 +153,31 @@ void PlayerWayLineMove::Reflect(Type<PlayerWayLineMove>& t) {
         .method("startMove", &PlayerWayLineMove::startMove)
         .method("MoveToNextWayLine", &PlayerWayLineMove::MoveToNextWayLine)
         .method("StopMove", &PlayerWayLineMove::StopMove)
-        .method("OnArriveWayPoint", &PlayerWayLineMove::OnArriveWayPoint);
+        .method("OnArriveWayPoint", &PlayerWayLineMove::OnArriveWayPoint)
+        .check(&PlayerWayLineMove::CheckData);
 }
+void PlayerWayLineMove::CheckData(DataReport& r) const {
+    if (!AboveZeroUpTo(moveSpeed, kMaxMoveSpeed))
+        return r.Field("moveSpeed", AboveZeroUpToMessage(moveSpeed, kMaxMoveSpeed, "PlayerWayLineMove::kMaxMoveSpeed",
+                                                         "how fast the army runs the road, in metres a second"));
+    if (!AboveZeroUpTo(jumpTime, kMaxJumpTime))
+        return r.Field("jumpTime", AboveZeroUpToMessage(jumpTime, kMaxJumpTime, "PlayerWayLineMove::kMaxJumpTime",
+                                                        "the seconds a Jump stretch takes"));
+    if (!AboveZeroUpTo(rotateSpeed, kMaxRotateSpeed))
+        return r.Field("rotateSpeed", AboveZeroUpToMessage(rotateSpeed, kMaxRotateSpeed, "PlayerWayLineMove::kMaxRotateSpeed",
+                                                           "how fast the army turns at a turn, in degrees a second"));
+    if (!playerMoveControl) return r.Field("playerMoveControl", "not set: the drag steering the runner switches off at every stop");
+    ModelParent* army = modelParent.get();
+    if (!army) return r.Field("modelParent", "not set: the army that fights at the stops");
+    if (!army->transform()->IsChildOf(transform()))
+        return r.Add(army, "ModelParent", "the army does not stand under the path runner's object, so it does not run the path");
+    if (!army->transform()->IsChildOf(playerMoveControl->transform()))
+        return r.Add(army, "ModelParent", "the army does not stand under the steering object, so dragging does not move it");
+    WayLineControl* line = currentWayLine.get();
+    if (!line) return r.Field("currentWayLine", "not set: the runner has no path");
+    WayPoint* first = line->wayPointList.empty() ? nullptr : line->wayPointList[0].get();
+    if (first && Vector3::Distance(transform()->position(), first->transform()->position()) > 0.01f)
+        return r.Field("", "the army stands away from the line's first point " + ObjectPath(first->gameObject(), r.root()) +
+                               ": it jumps there when the level starts");
+}
+

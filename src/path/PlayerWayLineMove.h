@@ -48,12 +48,18 @@ public:
     void StopMove();
     void OnArriveWayPoint();
 
-    // What is wrong with the runner's level data ("" when sound).
-    std::string Problem() const;
+    // The fastest run (m/s), the longest jump (s) and the fastest turn (degrees a second).
+
+    static constexpr float kMaxMoveSpeed = 50.0f;
+
+    static constexpr float kMaxJumpTime = 10.0f;
+
+    static constexpr float kMaxRotateSpeed = 3600.0f;
+
+    void CheckData(engine::DataReport& report) const;
 
     static void Reflect(engine::Type<PlayerWayLineMove>& t);
 
 private:
     engine::Ref<engine::GameObject> startButton_;
-    bool broken_ = false;  // bad level data: the runner stays where it is
 };

@@ -1,4 +1,5 @@
 #include "path/WayPoint.h"
+#include "platform/data/DataCheck.h"
 
 #include <cmath>
 
@@ -30,27 +31,33 @@ void WayLineControl::Init() {
         if (WayPoint* p = wayPointList[i].get()) p->nextTargetPoint = wayPointList[i + 1].get();
 }
 
-std::string WayLineControl::Problem() const {
-    const std::string where = "way line " + gameObject()->name() + ": ";
-    if (wayPointList.empty()) return where + "wayPointList is empty";
+void WayLineControl::Reflect(Type<WayLineControl>& t) {
+    t.base<Component>().field("wayPointList", &WayLineControl::wayPointList).method("Init", &WayLineControl::Init)
+        .check(&WayLineControl::CheckData);
+}
+void WayLineControl::CheckData(DataReport& r) const {
+    if (wayPointList.empty()) return r.Field("wayPointList", "the line has no point: the army cannot start");
+    const auto field = [](size_t i) { return "wayPointList[" + std::to_string(i) + "]"; };
+    float length = 0;
     for (size_t i = 0; i < wayPointList.size(); ++i) {
         WayPoint* p = wayPointList[i].get();
-        if (!p) return where + "wayPointList/" + std::to_string(i) + " is missing";
-        if (i + 1 < wayPointList.size() && p->nextBehavior == NextBehavior::PathMove &&
-            (!p->tweenPath || p->tweenPath->wps.empty()))
-            return where + "wayPointList/" + std::to_string(i) + " (" + p->gameObject()->name() +
-                   ") moves by PathMove but its tweenPath has no points";
+        if (!p)
+            return r.Field(field(i), i == 0 ? "the first point is missing: the army cannot start"
+                                            : "an empty entry: the point before it has no successor, so the run ends at " +
+                                                  ObjectPath(wayPointList[i - 1] ? wayPointList[i - 1]->gameObject() : nullptr, r.root()));
+        for (size_t j = 0; j < i; ++j)
+            if (wayPointList[j].get() == p)
+                return r.Field(field(i), ObjectPath(p->gameObject(), r.root()) + " is listed again (first at [" + std::to_string(j) +
+                                             "]): the line links it twice");
+        if (i == 0) continue;
+        const float stretch = Vector3::Distance(wayPointList[i - 1]->transform()->position(), p->transform()->position());
+        length += stretch;
+        if (!InRange(stretch, 0, kMaxLineLength) || !InRange(length, 0, kMaxLineLength))
+            return r.Field(field(i), "lies " + DataNumber(length) + " m along the line, beyond the longest level (" +
+                                         DataNumber(kMaxLineLength) + " m, cap WayLineControl::kMaxLineLength): the road the army runs");
     }
-    WayPoint* last = wayPointList.back().get();
-    if (last->arriveState != ArriveState::Stop)
-        return where + "the last point (" + last->gameObject()->name() + ") has arriveState " +
-               ArriveStateName(last->arriveState) + "; the line must end at a Stop point";
-    return "";
 }
 
-void WayLineControl::Reflect(Type<WayLineControl>& t) {
-    t.base<Component>().field("wayPointList", &WayLineControl::wayPointList).method("Init", &WayLineControl::Init);
-}
 
 Vector3 BezierMath::Bezier_2(Vector3 p0, Vector3 p1, Vector3 p2, float t) {
     Vector3 a = p0 * (1 - t) + p1 * t;

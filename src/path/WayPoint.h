@@ -36,9 +36,12 @@ public:
     void Start() override { Init(); }
     // Links every point to the one after it; the last keeps no successor.
     void Init();
-    // What is wrong with the line as level data ("" when sound): no points, a missing point, a
-    // PathMove point without a path, a last point that starts no fight.
-    std::string Problem() const;
+
+    // The longest road a level may have, in metres along its points.
+
+    static constexpr float kMaxLineLength = 5000.0f;
+
+    void CheckData(engine::DataReport& report) const;
 
     static void Reflect(engine::Type<WayLineControl>& t);
 };

@@ -1,4 +1,5 @@
 #include "puzzle/BlockManager.h"
+#include "platform/data/DataCheck.h"
 
 #include "flow/GameManager.h"
 #include "platform/core/Debug.h"
@@ -112,7 +113,13 @@ void BlockManager::Reflect(Type<BlockManager>& t) {
         .field("shadowMat", &BlockManager::shadowMat)
         .method("BackToLastRotate", &BlockManager::BackToLastRotate)
         .method("ReleaseTemporaryRoot", &BlockManager::ReleaseTemporaryRoot)
-        .method("CheckAllBlockIsRotateRight", &BlockManager::CheckAllBlockIsRotateRight);
+        .method("CheckAllBlockIsRotateRight", &BlockManager::CheckAllBlockIsRotateRight)
+        .check(&BlockManager::CheckData);
 }
+void BlockManager::CheckData(DataReport& r) const {
+    if (!temporaryParent) return r.Field("temporaryParent", "not set: the pivot a rolling block hangs from");
+    if (!shadowMat) return r.Field("shadowMat", "not set: the material of the blocks' next-step shadows");
+}
+
 
 }  // namespace Scripts::TamskGameKit::Manager

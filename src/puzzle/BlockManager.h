@@ -40,6 +40,8 @@ public:
     // Whether any block of the puzzle is rolling, winding back or undoing.
     bool AnyBlockRotating() const;
 
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<BlockManager>& t);
 };
 

@@ -1,4 +1,7 @@
 #include "puzzle/BlockRoller.h"
+#include "platform/render/Renderer.h"
+#include "platform/physics/Physics.h"
+#include "platform/data/DataCheck.h"
 
 #include <cmath>
 
@@ -415,7 +418,32 @@ void BlockRoller::Reflect(Type<BlockRoller>& t) {
         .field("isRotateRightPosition", &BlockRoller::isRotateRightPosition)
         .method("DrawVertices", &BlockRoller::DrawVertices)
         .method("Rotate", &BlockRoller::Rotate)
-        .method("BackToLastRotate", &BlockRoller::BackToLastRotate);
+        .method("BackToLastRotate", &BlockRoller::BackToLastRotate)
+        .check(&BlockRoller::CheckData);
 }
+void BlockRoller::CheckData(DataReport& r) const {
+    GameObject* go = gameObject();
+    if (go->tag() != "RollerBlock") return r.OnObject("tag", "a block carries the tag \"RollerBlock\" (got \"" + go->tag() + "\"): what a roll's landing test finds");
+    if (!AboveZeroUpTo(rotation_duration, kMaxRotationDuration))
+        return r.Field("rotation_duration", AboveZeroUpToMessage(rotation_duration, kMaxRotationDuration, "BlockRoller::kMaxRotationDuration",
+                                                                 "the seconds one roll takes"));
+    if (!InRange(targetRotateCount, 0, kMaxRotateCount))
+        return r.Field("targetRotateCount", InRangeMessage(targetRotateCount, 0, kMaxRotateCount, "BlockRoller::kMaxRotateCount",
+                                                           "the rolls that bring the block onto its pad"));
+    if (!go->GetComponent<MeshRenderer>() || !go->GetComponent<MeshFilter>())
+        return r.OnObject("MeshRenderer", "a block needs a mesh filter and renderer: its shape and its shadow");
+    if (!go->GetComponent<Rigidbody>()) return r.OnObject("Rigidbody", "a block needs a rigid body for its contacts");
+    if (!HasCollider(go, false)) return r.OnObject("Collider", "a block needs a solid collider for its contacts");
+    int ground = 0;
+    for (size_t i = 0; i < refVertices.size(); ++i) {
+        Transform* t = refVertices[i].get();
+        if (!t) return r.Field("refVertices[" + std::to_string(i) + "]", "an empty entry: each entry is a corner of the block");
+        if (std::fabs(t->position().y) < 0.01f) ++ground;
+    }
+    if (ground != 4)
+        return r.Field("refVertices", "exactly four reference points stand at ground height (got " + std::to_string(ground) +
+                                          "): the block cannot find the edges it rolls over");
+}
+
 
 }  // namespace Scripts::TamskGameKit::TPhysics

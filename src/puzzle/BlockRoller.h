@@ -62,6 +62,14 @@ public:
                                                             engine::Vector3(-1, 0, 0), engine::Vector3(0, 0, -1)};
     static constexpr std::array<int, 4> sign = {-1, 1, -1, 1};
 
+    // The slowest roll (seconds) and the most rolls a block's target may ask for.
+
+    static constexpr float kMaxRotationDuration = 10.0f;
+
+    static constexpr int kMaxRotateCount = 64;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<BlockRoller>& t);
 
 private:

@@ -1,4 +1,6 @@
 #include "puzzle/PuzzleLevelStart.h"
+#include "puzzle/BlockRoller.h"
+#include "platform/data/DataCheck.h"
 
 #include "flow/GameManager.h"
 #include "platform/core/Debug.h"
@@ -72,5 +74,13 @@ void PuzzleLevelStart::Reflect(Type<PuzzleLevelStart>& t) {
         .field("blockRollers", &PuzzleLevelStart::blockRollers)
         .field("shadows", &PuzzleLevelStart::shadows)
         .method("InitPuzzle", &PuzzleLevelStart::InitPuzzle)
-        .method("OpenPuzzle", &PuzzleLevelStart::OpenPuzzle);
+        .method("OpenPuzzle", &PuzzleLevelStart::OpenPuzzle)
+        .check(&PuzzleLevelStart::CheckData);
 }
+void PuzzleLevelStart::CheckData(DataReport& r) const {
+    for (size_t i = 0; i < blockRollers.size(); ++i)
+        if (!blockRollers[i]) return r.Field("blockRollers[" + std::to_string(i) + "]", "an empty entry: each entry is a block of the puzzle");
+    if (blockRollers.empty() && !GetComponentInChildren<BlockRoller>(true))
+        return r.Field("blockRollers", "the puzzle has no block");
+}
+

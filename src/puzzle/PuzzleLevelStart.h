@@ -27,11 +27,15 @@ public:
     void OpenPuzzle();
     bool puzzleStarted() const { return inited_; }
 
+    // The blocks it starts: blockRollers, or the active blocks under it when that list is empty.
+    std::vector<engine::Ref<BlockRoller>> Blocks() const;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<PuzzleLevelStart>& t);
 
 private:
     engine::Routine InitAfterFirstFrame();
-    std::vector<engine::Ref<BlockRoller>> Blocks() const;
     bool inited_ = false;
     std::vector<engine::Ref<BlockRoller>> puzzleBlocks_;  // as handed to the manager
     engine::Ref<engine::Button> startButton_;

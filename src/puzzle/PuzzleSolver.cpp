@@ -1,5 +1,7 @@
 #include "puzzle/PuzzleSolver.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <map>
 
@@ -80,7 +82,24 @@ std::vector<PuzzleBlockState> PuzzleSolver::StateOf(const std::vector<BlockRolle
 }
 
 std::optional<PuzzleSolution> PuzzleSolver::Solve(const std::vector<PuzzleBlockState>& blocks, size_t maxStates) {
+    SearchResult r = Search(blocks, maxStates);
+    if (r.outcome != Outcome::Solved) return std::nullopt;
+    return r.solution;
+}
+
+PuzzleSolver::SearchResult PuzzleSolver::Search(const std::vector<PuzzleBlockState>& blocks, size_t maxStates) {
+    SearchResult result;
     const size_t n = blocks.size();
+    // Each block's rolls left bound the states: their product, before anything is allocated.
+    double states = 1;
+    for (const auto& b : blocks) states *= (double)std::max(0, b.target - b.count) + 1;
+    if (states > (double)maxStates) {
+        char text[160];
+        std::snprintf(text, sizeof text, "its blocks' rolls allow %.0f states, more than %zu (cap PuzzleSolver::kMaxStates)", states, maxStates);
+        result.outcome = Outcome::TooLarge;
+        result.why = text;
+        return result;
+    }
     // Each block moves only its own way, so its place is a function of its own roll count: the
     // places after 0..(target - count) more rolls, worked out once.
     std::vector<std::vector<Bounds>> places(n);
@@ -102,16 +121,21 @@ std::optional<PuzzleSolution> PuzzleSolver::Solve(const std::vector<PuzzleBlockS
     const State start(n, 0);
     from[start] = {start, -1};
     open.push_back(start);
-    PuzzleSolution solution;
+    PuzzleSolution& solution = result.solution;
     while (!open.empty()) {
         State s = open.front();
         open.pop_front();
         ++solution.statesSearched;
         if (solved(s)) {
             for (State at = s; at != start; at = from[at].first) solution.moves.insert(solution.moves.begin(), from[at].second);
-            return solution;
+            result.outcome = Outcome::Solved;
+            return result;
         }
-        if (solution.statesSearched >= maxStates) break;
+        if (solution.statesSearched >= maxStates) {
+            result.outcome = Outcome::TooLarge;
+            result.why = "the search passed " + std::to_string(maxStates) + " states (cap PuzzleSolver::kMaxStates)";
+            return result;
+        }
         for (size_t i = 0; i < n; ++i) {
             // Rolling past the target can only be taken back by an undo: never part of a solution.
             if (s[i] + 1 >= (int)places[i].size()) continue;
@@ -127,7 +151,8 @@ std::optional<PuzzleSolution> PuzzleSolver::Solve(const std::vector<PuzzleBlockS
             open.push_back(next);
         }
     }
-    return std::nullopt;
+    result.outcome = Outcome::Unsolvable;
+    return result;
 }
 
 }  // namespace Scripts::TamskGameKit::TPhysics

@@ -27,6 +27,19 @@ struct PuzzleSolution {
 
 class PuzzleSolver {
 public:
+    // The board's cell: blocks stand on whole cells and roll from cell to cell.
+    static constexpr float kCell = 1.0f;
+    // The most puzzle states a search visits: it bounds the time and memory of every solve (check,
+    // game start, bot, simulator); a puzzle that needs more is too large.
+    static constexpr size_t kMaxStates = 200000;
+
+    enum class Outcome { Solved, Unsolvable, TooLarge };
+    struct SearchResult {
+        Outcome outcome = Outcome::Unsolvable;
+        PuzzleSolution solution;  // when solved
+        std::string why;          // when too large: what passed the cap
+    };
+
     // The box a block standing in `box` fills after one roll towards `dir` (about the bottom edge
     // on that side, landing on the ground).
     static engine::Bounds RollBox(const engine::Bounds& box, RotateDir dir);
@@ -39,7 +52,10 @@ public:
 
     // The shortest sequence of forward rolls from `blocks` to every block standing right; none when
     // forward rolls alone cannot get there (a block past its target needs undos first).
-    static std::optional<PuzzleSolution> Solve(const std::vector<PuzzleBlockState>& blocks, size_t maxStates = 2000000);
+    static std::optional<PuzzleSolution> Solve(const std::vector<PuzzleBlockState>& blocks, size_t maxStates = kMaxStates);
+    // The same search, saying whether the puzzle has no solution or is too large to search within
+    // `maxStates` (known before searching when the blocks' roll counts allow more states than that).
+    static SearchResult Search(const std::vector<PuzzleBlockState>& blocks, size_t maxStates = kMaxStates);
 };
 
 }  // namespace Scripts::TamskGameKit::TPhysics

@@ -27,15 +27,7 @@ namespace {
 constexpr const char* kLevelTable = "Data/LevelSceneData";
 
 // Paths inside the working folder are shown relative to it, so lines stay short and clickable.
-std::string Display(const std::string& file) {
-    if (file.empty()) return file;
-    std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(file, ec), ec);
-    if (ec) return file;
-    fs::path rel = p.lexically_relative(fs::current_path(ec));
-    if (ec || rel.empty() || *rel.begin() == "..") return p.string();
-    return rel.string();
-}
+std::string Display(const std::string& file) { return ShownPath(file); }
 
 std::string Stem(const std::string& path) {
     size_t s = path.find_last_of('/');
@@ -167,8 +159,9 @@ std::vector<CheckProblem> CheckTemplate(World& world, const Template& t, const s
                                         Rules rules = &CheckLevelRules) {
     world.MakeCurrent();
     std::vector<CheckProblem> out;
-    CheckReport report(Display(file));
     auto logged = std::make_shared<CaptureSink>();
+    std::string shown = Display(file);
+    std::vector<CheckProblem> found;
     {
         HeldLog quiet(logged);
         GameObject* root = Instantiate(t);
@@ -177,12 +170,14 @@ std::vector<CheckProblem> CheckTemplate(World& world, const Template& t, const s
             return out;
         }
         Ref<GameObject> keep(root);
+        CheckReport report(shown, root);
         rules(root, report);
+        found = std::move(report.problems());
         if (GameObject* r = keep.get()) DestroyImmediate(r);
     }
     // Errors that the level's own components logged while being built.
-    for (auto& e : Errors(*logged)) report.Add((const GameObject*)nullptr, "", "logged while loading: " + e);
-    Append(out, std::move(report.problems()));
+    for (auto& e : Errors(*logged)) found.push_back({shown, "", "", "logged while loading: " + e});
+    Append(out, std::move(found));
     return out;
 }
 
@@ -249,30 +244,8 @@ std::vector<CheckProblem> CheckTable(World& world, const Json& doc, const std::s
 
 }  // namespace
 
-std::string CheckProblem::Line() const {
-    std::string s = file.empty() ? "(no file)" : file;
-    if (!object.empty()) s += ": " + object;
-    if (!field.empty()) s += ": " + field;
-    return s + ": " + message;
-}
-
-std::string ObjectPath(const GameObject* go) {
-    if (!go) return "";
-    std::string path;
-    for (const Transform* t = go->transform(); t; t = t->parent()) {
-        std::string n = t->gameObject()->name();
-        if (!t->parent() && n.size() > 7 && n.compare(n.size() - 7, 7, "(Clone)") == 0) n.resize(n.size() - 7);
-        path = path.empty() ? n : n + "/" + path;
-    }
-    return path;
-}
-
-void CheckReport::Add(const GameObject* at, const std::string& field, const std::string& message) {
-    problems_.push_back({file_, ObjectPath(at), field, message});
-}
-
-void CheckReport::Add(const Component* at, const std::string& field, const std::string& message) {
-    Add(at ? at->gameObject() : nullptr, field, message);
+std::vector<CheckProblem> CheckLevelTemplate(World& world, const Template& level, const std::string& file) {
+    return CheckTemplate(world, level, file, &CheckLevelRowRules);
 }
 
 CheckProblem ProblemFromLoaderError(const std::string& error, const std::string& fallbackFile) {

@@ -4,53 +4,40 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/DataCheck.h"
 #include "tools/ToolOptions.h"
 
 namespace engine {
 class World;
-class GameObject;
-class Component;
+class Template;
 }  // namespace engine
 
 namespace tools {
 
 // One problem: the file, the object path inside the level ("Level1/Runner/Army"), the field
-// ("ModelParent.childList[2]") and what is wrong.
-struct CheckProblem {
-    std::string file;
-    std::string object;
-    std::string field;
-    std::string message;
-
-    // "file: object: field: message" (empty parts left out).
-    std::string Line() const;
-};
-
+// ("ModelParent.childList[2]") and what is wrong; `Line()` is "file: object: field: message".
+using CheckProblem = engine::DataProblem;
 // Collects problems while the rules walk one loaded level.
-class CheckReport {
-public:
-    explicit CheckReport(std::string file) : file_(std::move(file)) {}
-    // `at` is the object the problem is on (null: the level as a whole).
-    void Add(const engine::GameObject* at, const std::string& field, const std::string& message);
-    void Add(const engine::Component* at, const std::string& field, const std::string& message);
-    const std::string& file() const { return file_; }
-    std::vector<CheckProblem>& problems() { return problems_; }
+using CheckReport = engine::DataReport;
+using engine::ObjectPath;
 
-private:
-    std::string file_;
-    std::vector<CheckProblem> problems_;
-};
+// Registers the rules that span objects as level rules, so the game manager runs them on every
+// level it loads. Idempotent; part of RegisterAllTypes.
+void RegisterLevelRules();
 
-// "Level1/Runner/Army" for an object of a loaded level (its root's "(Clone)" left out).
-std::string ObjectPath(const engine::GameObject* go);
-
-// The rules over a loaded level (way line, army, doors, fights, puzzle...). Reads the objects only.
+// The rules over a loaded level: every component's own rules, then those that span objects (the
+// path walk, fights, doors on the road, puzzles, the level's size). Reads the objects only.
 void CheckLevelRules(engine::GameObject* level, CheckReport& report);
 // A level that a row of the level table names: the level rules, and a scene root on its root object.
 void CheckLevelRowRules(engine::GameObject* level, CheckReport& report);
 // What levels rely on outside themselves: the start scene's bullet pool, the game panel's wall bar.
 void CheckStartSceneRules(engine::GameObject* startScene, CheckReport& report);
 void CheckGamePanelRules(engine::GameObject* panel, CheckReport& report);
+
+// Builds one parsed level template in `world` (as the game manager does), runs the level rules over
+// it and removes it again: the problems of that level, with what its components logged while being
+// built. `file` is the name the lines show.
+std::vector<CheckProblem> CheckLevelTemplate(engine::World& world, const engine::Template& level, const std::string& file);
 
 // Checks one file on disk, a level template or a level table, in `world` (whose data root resolves the
 // templates the file names). Whatever was built is destroyed before this returns.

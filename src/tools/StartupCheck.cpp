@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/HeldLog.h"
+#include "tools/LevelCheck.h"
 #include "tools/StartScene.h"
 #include "army/LevelUpManager.h"
 #include "army/LevelUpSheetData.h"
@@ -21,6 +22,8 @@ namespace tools {
 namespace {
 
 using Scripts::TamskGameKit::Data::PanelName;
+
+constexpr const char* kLevelTablePath = "Data/LevelSceneData";
 
 std::string TableFile(engine::World& w, const engine::Asset* table) {
     return engine::Resources::ResolvePath(w, table->assetPath, ".json");
@@ -92,6 +95,27 @@ std::string CheckStartAssets(const std::string& dataRoot) {
         w.MakeCurrent();
         w.GetSystem<engine::PhysicsSystem>();  // layer names, which templates use
         problem = Check(w);
+        w.DestroyAll();
+    }
+    if (previous) previous->MakeCurrent();
+    return problem;
+}
+
+std::string CheckLevelsAtLaunch(const std::string& dataRoot) {
+    engine::World* previous = engine::World::Current();
+    HeldLog held;
+    std::string problem;
+    {
+        engine::WorldOptions o;
+        o.dataRoot = dataRoot;
+        engine::World w(o);
+        w.MakeCurrent();
+        StartGameSystems(w);
+        // A scene without levels (a test scene, a viewer) has nothing to check here.
+        if (!engine::Resources::FindFile(w, kLevelTablePath, {".json"}).empty()) {
+            std::vector<CheckProblem> found = CheckShippedLevels(w);
+            if (!found.empty()) problem = found.front().Line();
+        }
         w.DestroyAll();
     }
     if (previous) previous->MakeCurrent();

@@ -12,4 +12,9 @@ namespace tools {
 // the file and the problem.
 std::string CheckStartAssets(const std::string& dataRoot);
 
+// Every level of the level table, the start scene and the game panel, with the checker's rules, in a
+// scratch world (the templates parsed here are the ones the game then plays). "" when all is well,
+// else the checker's line of the first problem ("file: object: field: message").
+std::string CheckLevelsAtLaunch(const std::string& dataRoot);
+
 }  // namespace tools

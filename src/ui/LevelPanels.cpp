@@ -1,4 +1,5 @@
 #include "ui/LevelPanels.h"
+#include "platform/data/DataCheck.h"
 
 #include "flow/GameManager.h"
 #include "kit/LoggerSTD/MyLogger.h"
@@ -65,8 +66,13 @@ void GamePanel::Reflect(Type<GamePanel>& t) {
     t.base<BasePanel<GamePanel>>()
         .field("hpBar", &GamePanel::hpBar)
         .method("OnBtnVictoryClicked", &GamePanel::OnBtnVictoryClicked)
-        .method("OnBtnFailureClicked", &GamePanel::OnBtnFailureClicked);
+        .method("OnBtnFailureClicked", &GamePanel::OnBtnFailureClicked)
+        .check(&GamePanel::CheckData);
 }
+void GamePanel::CheckData(DataReport& r) const {
+    if (!hpBar) return r.Field("hpBar", "not set: the wall's health bar");
+}
+
 
 void VictoryPanel::OnEnable() {
     GameManager* gm = GameManager::Instance();

@@ -45,6 +45,8 @@ public:
     void OnBtnVictoryClicked();
     void OnBtnFailureClicked();
 
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<GamePanel>& t);
 
 private:

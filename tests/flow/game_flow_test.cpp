@@ -9,6 +9,8 @@
 #include "combat/RegisterCombatTypes.h"
 #include "flow/GameManager.h"
 #include "flow/GameStop.h"
+#include "combat/RegisterCombatTypes.h"
+#include "combat/Trap.h"
 #include "flow/RegisterFlowTypes.h"
 #include "flow/SaveKey.h"
 #include "platform/data/Settings.h"
@@ -150,10 +152,12 @@ TEST_F(GameFlowTest, StartGoldOfAFirstSessionWithoutGoldUpdatesComesBack) {
 
 TEST_F(GameFlowTest, LevelRootWithoutSceneComponentAtLaunchIsAnError) {
     Launch(2, 0, "[]");
-    EXPECT_TRUE(LoggedAt(LogType::Error, "GameManager: level row 0 (test.json) has no scene root component"));
     EXPECT_NE(MainMenuPanel::Instance(), nullptr) << "the start panel is still made";
     EXPECT_TRUE(world->quitRequested()) << "a level that cannot play stops the game";
-    EXPECT_NE(Flow::GameStopReason().find("has no scene root component"), std::string::npos);
+    // The level rules name it, as the checker does, before anything of the level starts.
+    EXPECT_EQ(Flow::GameStopReason(), "test.json: Level0: OriginScene: a level's root object carries its scene root "
+                                      "(OriginScene); the game cannot load it without");
+    EXPECT_EQ(CurrentLevelName(), "") << "a refused level is not made";
 }
 
 TEST_F(GameFlowTest, BrokenLevelOrPanelStopsTheGameNamingTheFile) {
@@ -192,6 +196,24 @@ TEST_F(GameFlowTest, BrokenNextLevelStopsTheGameNamingItsFile) {
               0u)
         << Flow::GameStopReason();
     EXPECT_EQ(CurrentLevelName(), "Level0(Clone)") << "the level that played stays until the game ends";
+}
+
+TEST_F(GameFlowTest, NextLevelThatBreaksARuleStopsTheGameWithTheCheckersLineOnce) {
+    GameManager* gm = Launch(3);
+    // Loads fine, but its spikes take nothing: the trap's own rule refuses it.
+    gm->sceneSheet->Table[1].prefeb = MakeTemplate(R"({"name": "Level1", "components": [{"component": "OriginScene"}],
+        "children": [{"name": "Spikes", "components": [{"component": "Trap", "damage": 0}]}]})");
+    Tap();
+    Win();
+    VictoryPanel::Instance()->OnNextLevelClicked();
+    StepFrames(1);
+    EXPECT_TRUE(world->quitRequested());
+    const std::string line = "test.json: Level1/Spikes: Trap.damage: must be 1 to 100000 (cap Trap::kMaxDamage) (got 0): "
+                             "the hit points a touch takes (damageMode Value)";
+    EXPECT_EQ(Flow::GameStopReason(), line);
+    // The app prints the reason as the game ends; the log does not say it a second time.
+    EXPECT_FALSE(Logged("Trap.damage")) << "said once, by the app";
+    EXPECT_EQ(world->FindObjectsOfType<Scripts::TamskGameKit::Tools::Trap>(true).size(), 0u) << "the refused level is gone";
 }
 
 TEST_F(GameFlowTest, PanelThatCannotBeMadeStopsTheGameWhenOpened) {

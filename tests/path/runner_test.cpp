@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "PathFixture.h"
+#include "platform/data/DataCheck.h"
 #include "platform/tween/TweenPath.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/UI.h"
@@ -129,32 +130,31 @@ TEST_F(RunnerTest, ArrivalHandlingByState) {
     }
 }
 
-TEST_F(RunnerTest, BadLevelDataIsReportedAndTheArmyStays) {
+TEST_F(RunnerTest, ItsOwnRuleNamesANumberOutsideItsMeaning) {
     struct Case {
         float moveSpeed, jumpTime, rotateSpeed;
-        const char* error;
+        const char* field;
+        const char* says;
     };
     const Case cases[] = {
-        {0, 0.8f, 45, "moveSpeed must be above 0"},
-        {5, -1, 45, "jumpTime must be above 0"},
-        {5, 0.8f, 0, "rotateSpeed must be above 0"},
+        {0, 0.8f, 45, "PlayerWayLineMove.moveSpeed", "above 0 and at most 50 (cap PlayerWayLineMove::kMaxMoveSpeed) (got 0)"},
+        {1e6f, 0.8f, 45, "PlayerWayLineMove.moveSpeed", "(got 1e+06)"},
+        {NAN, 0.8f, 45, "PlayerWayLineMove.moveSpeed", "(got nan)"},
+        {5, -1, 45, "PlayerWayLineMove.jumpTime", "cap PlayerWayLineMove::kMaxJumpTime) (got -1)"},
+        {5, 0.8f, 0, "PlayerWayLineMove.rotateSpeed", "cap PlayerWayLineMove::kMaxRotateSpeed) (got 0)"},
     };
     for (const Case& c : cases) {
         WayLineControl* line = MakeLine({{{0, 0, 0}}, {{0, 0, 10}, 0, ArriveState::Stop}});
         MakeRunner(line, c.moveSpeed, c.jumpTime, c.rotateSpeed);
-        EXPECT_TRUE(LoggedAt(LogType::Error, c.error)) << c.error;
-        runner->startMove();
-        StepSeconds(1);
-        EXPECT_EQ(runner->transform()->position(), Vector3(0, 0, 0)) << c.error;
+        engine::DataReport report("level.json");
+        engine::CheckComponents(runner->gameObject(), report);
+        ASSERT_FALSE(report.empty()) << c.field;
+        EXPECT_EQ(report.problems()[0].object, "Runner");
+        EXPECT_EQ(report.problems()[0].field, c.field);
+        EXPECT_NE(report.problems()[0].message.find(c.says), std::string::npos) << report.problems()[0].Line();
         DestroyImmediate(runner->gameObject());
         DestroyImmediate(line->gameObject());
     }
-    // An empty line: reported, and nothing moves.
-    MakeRunner(MakeLine({}));
-    EXPECT_TRUE(LoggedAt(LogType::Error, "wayPointList is empty"));
-    runner->startMove();
-    StepFrames(2);
-    EXPECT_FALSE(runner->currentWayPoint);
 }
 
 TEST_F(RunnerTest, StartButtonStartsTheRunAndForgetsADestroyedRunner) {

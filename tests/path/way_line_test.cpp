@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PathFixture.h"
+#include "platform/data/DataCheck.h"
 
 using namespace engine;
 using namespace path_test;
@@ -80,15 +81,23 @@ TEST_F(WayLineTest, CurveControlPointLiesOnTheForwardAxisAtTheTargetsDepth) {
     ExpectNear(CurveMovePoints(*Point(turned, 0), *Point(turned, 1))[50], {7.5f, 2, -2.5f});
 }
 
-TEST_F(WayLineTest, ProblemsNameTheLineAndThePoint) {
-    WayLineControl* good = MakeLine({{{0, 0, 0}}, {{0, 0, 5}, 0, ArriveState::Stop}});
-    EXPECT_EQ(good->Problem(), "");
-    WayLineControl* empty = MakeLine({});
-    EXPECT_NE(empty->Problem().find("wayPointList is empty"), std::string::npos);
-    WayLineControl* open = MakeLine({{{0, 0, 0}}, {{0, 0, 5}, 0, ArriveState::Motion}});
-    EXPECT_NE(open->Problem().find("the last point (Point1) has arriveState Motion"), std::string::npos);
-    WayLineControl* pathless = MakeLine({{{0, 0, 0}, 0, ArriveState::Motion, NextBehavior::PathMove}, {{0, 0, 5}}});
-    EXPECT_NE(pathless->Problem().find("wayPointList/0 (Point0) moves by PathMove"), std::string::npos);
+TEST_F(WayLineTest, ItsOwnRuleNamesAnEmptyListAMissingPointAndARoadBeyondTheLongestLevel) {
+    auto first = [](WayLineControl* line) {
+        engine::DataReport report("level.json");
+        engine::CheckComponents(line->gameObject(), report);
+        return report.empty() ? engine::DataProblem{} : report.problems()[0];
+    };
+    EXPECT_EQ(first(MakeLine({{{0, 0, 0}}, {{0, 0, 5}, 0, ArriveState::Stop}})).message, "");
+    engine::DataProblem empty = first(MakeLine({}));
+    EXPECT_EQ(empty.field, "WayLineControl.wayPointList");
+    EXPECT_NE(empty.message.find("no point"), std::string::npos);
+    WayLineControl* gap = MakeLine({{{0, 0, 0}}, {{0, 0, 5}}, {{0, 0, 9}, 0, ArriveState::Stop}});
+    gap->wayPointList[1] = nullptr;
+    EXPECT_EQ(first(gap).field, "WayLineControl.wayPointList[1]");
+    // The road may run far, but not beyond the cap: a point 6 km on is a typing slip.
+    engine::DataProblem far = first(MakeLine({{{0, 0, 0}}, {{0, 0, 4000}}, {{0, 0, 6000}, 0, ArriveState::Stop}}));
+    EXPECT_EQ(far.field, "WayLineControl.wayPointList[2]");
+    EXPECT_NE(far.message.find("cap WayLineControl::kMaxLineLength"), std::string::npos) << far.message;
 }
 
 }  // namespace

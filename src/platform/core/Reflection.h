@@ -21,6 +21,7 @@ namespace engine {
 
 using Json = nlohmann::json;
 class Component;
+class DataReport;
 struct TypeInfo;
 
 // Argument of a call by name: nothing, or one simple value.
@@ -108,6 +109,8 @@ struct TypeInfo {
     Component* (*createComponent)() = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // The type's data rules (platform/data/DataCheck): what its fields may hold. Null when it has none.
+    std::function<void(const void* self, DataReport& report)> check;
 
     bool IsA(const TypeInfo* other) const;
     // Finds a field here or in a base type; `self` is adjusted to the type that declares it.
@@ -404,6 +407,13 @@ public:
         f.set = [setter](void* self, const void* v) { (static_cast<T*>(self)->*setter)(*static_cast<const V*>(v)); };
         f.get = [getter](const void* self, void* v) { *static_cast<V*>(v) = (static_cast<const T*>(self)->*getter)(); };
         info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // The rules of the type's own fields, run by the data checker on every loaded object of the
+    // type or of a type derived from it.
+    Type& check(void (T::*rule)(DataReport&) const) {
+        info_.check = [rule](const void* self, DataReport& report) { (static_cast<const T*>(self)->*rule)(report); };
         return *this;
     }
 

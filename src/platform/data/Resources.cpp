@@ -1,6 +1,8 @@
 #include "platform/data/Resources.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -84,8 +86,31 @@ std::shared_ptr<Asset> LoadTemplate(const std::string& path, World& world, std::
         error = "No template " + path + " (" + file + ")";
         return nullptr;
     }
+    // Parsed once per process: a template holds only its file's JSON, so the start-up check's
+    // scratch world and the game's world share it. A file changed on disk is read again.
+    struct Parsed {
+        std::filesystem::file_time_type time;
+        uintmax_t size = 0;
+        std::shared_ptr<Template> t;
+    };
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::string>, Parsed> parsed;
+    std::error_code ec;
+    const auto time = std::filesystem::last_write_time(file, ec);
+    const uintmax_t size = ec ? 0 : std::filesystem::file_size(file, ec);
+    const auto key = std::make_pair(file, path);
+    if (!ec) {
+        std::lock_guard<std::mutex> g(lock);
+        auto it = parsed.find(key);
+        if (it != parsed.end() && it->second.time == time && it->second.size == size) return it->second.t;
+    }
     if (!Resources::ReadFile(file, text, error)) return nullptr;
-    return Template::Parse(text, path, file, error);
+    auto t = Template::Parse(text, path, file, error);
+    if (t && !ec) {
+        std::lock_guard<std::mutex> g(lock);
+        parsed[key] = {time, size, t};
+    }
+    return t;
 }
 
 }  // namespace

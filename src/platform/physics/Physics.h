@@ -108,6 +108,9 @@ private:
     void* rec_ = nullptr;  // PhysicsSystem's record while registered
 };
 
+// Whether the object carries a collider that is (or is not) a trigger.
+bool HasCollider(const GameObject* go, bool trigger);
+
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -125,6 +128,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+    // The largest extent a collider may have in level data, in metres.
+    static constexpr float kMaxExtent = 1000.0f;
+    // The shape's size along each axis before scaling (a box's size, a sphere's diameter...), for
+    // the data rule every kind of collider shares; `field` names the value that sets it.
+    virtual Vector3 ShapeExtents(std::string& field) const = 0;
+    void CheckData(DataReport& report) const;
 
     static void Reflect(Type<Collider>& t);
 
@@ -144,6 +154,7 @@ class BoxCollider : public Collider {
 public:
     const Vector3& size() const { return size_; }
     void set_size(const Vector3& s);
+    Vector3 ShapeExtents(std::string& field) const override;
     static void Reflect(Type<BoxCollider>& t);
 
 private:
@@ -155,6 +166,7 @@ class SphereCollider : public Collider {
 public:
     float radius() const { return radius_; }
     void set_radius(float r);
+    Vector3 ShapeExtents(std::string& field) const override;
     static void Reflect(Type<SphereCollider>& t);
 
 private:
@@ -170,6 +182,7 @@ public:
     void set_height(float h);
     int direction() const { return direction_; }  // 0 = X, 1 = Y, 2 = Z
     void set_direction(int d);
+    Vector3 ShapeExtents(std::string& field) const override;
     static void Reflect(Type<CapsuleCollider>& t);
 
 private:

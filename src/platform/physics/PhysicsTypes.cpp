@@ -1,4 +1,5 @@
 // Reflection of the physics components for level data.
+#include "platform/data/DataCheck.h"
 #include "platform/physics/internal/PhysicsInternal.h"
 
 namespace engine {
@@ -18,7 +19,42 @@ void Rigidbody::Reflect(Type<Rigidbody>& t) {
 void Collider::Reflect(Type<Collider>& t) {
     t.base<Component>()
         .property<bool>("isTrigger", &Collider::isTrigger, &Collider::set_isTrigger)
-        .property<Vector3>("center", &Collider::center, &Collider::set_center);
+        .property<Vector3>("center", &Collider::center, &Collider::set_center)
+        .check(&Collider::CheckData);
+}
+
+bool HasCollider(const GameObject* go, bool trigger) {
+    for (auto& c : go->components())
+        if (auto* col = dynamic_cast<const Collider*>(c.get()); col && col->isTrigger() == trigger) return true;
+    return false;
+}
+
+// One rule for every kind: a shape without volume finds no contact, and a huge one touches everything.
+void Collider::CheckData(DataReport& r) const {
+    std::string field;
+    const Vector3 e = ShapeExtents(field);
+    const std::string name = TypeRegistry::Get().TypeOf(this) ? TypeRegistry::Get().TypeOf(this)->name : "Collider";
+    for (float v : {e.x, e.y, e.z})
+        if (!AboveZeroUpTo(v, kMaxExtent))
+            return r.Add(this, name + "." + field,
+                         AboveZeroUpToMessage(v, kMaxExtent, "Collider::kMaxExtent", "the size of the volume its contacts are found in"));
+    if (!InRange(center_.x, -kMaxExtent, kMaxExtent) || !InRange(center_.y, -kMaxExtent, kMaxExtent) ||
+        !InRange(center_.z, -kMaxExtent, kMaxExtent))
+        return r.Field("center", "must lie within " + DataNumber(kMaxExtent) +
+                                     " m of the object (cap Collider::kMaxExtent): where the volume sits on its object");
+}
+
+Vector3 BoxCollider::ShapeExtents(std::string& field) const {
+    field = "size";
+    return size_;
+}
+Vector3 SphereCollider::ShapeExtents(std::string& field) const {
+    field = "radius";
+    return {radius_, radius_, radius_};
+}
+Vector3 CapsuleCollider::ShapeExtents(std::string& field) const {
+    field = radius_ > 0 && radius_ <= kMaxExtent ? "height" : "radius";
+    return {radius_, std::max(height_, 2 * radius_), radius_};
 }
 
 void BoxCollider::Reflect(Type<BoxCollider>& t) {
