@@ -252,9 +252,10 @@ int RunApp(int argc, char** argv) {
     CurrentOptions() = &o;
     tools::RegisterAllTypes();
     // A broken asset the start scene reaches fails here, in one line, before any window shows.
-    if (std::string problem = tools::CheckStartAssets(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
-    // The game refuses what the checker refuses: every level of the table, before it is reached.
+    // The game refuses what the checker refuses, in the checker's words: every level of the table,
+    // the start scene and the game panel, before any is reached.
     if (std::string problem = tools::CheckLevelsAtLaunch(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
+    if (std::string problem = tools::CheckStartAssets(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
     if (o.autoplay) tools::UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed});
     int rc;
     {

@@ -293,8 +293,9 @@ private:
         return panel && panel->gameObject()->activeInHierarchy() && mgr && !mgr->blockRollers.empty();
     }
 
-    // One tap per call at most: the first roll of the shortest solution from where the blocks
-    // stand, or the undo button when forward rolls can no longer win.
+    // One tap per call at most: the next roll of the shortest solution, or the undo button when
+    // forward rolls can no longer win. The solution is worked out once per puzzle, and again only
+    // when the blocks no longer stand where the plan expects (after an undo).
     void PlayPuzzle(World& world, BotInput& input) {
         using Scripts::TamskGameKit::TPhysics::BlockRoller;
         using Scripts::TamskGameKit::TPhysics::PuzzleSolver;
@@ -305,8 +306,24 @@ private:
         std::vector<BlockRoller*> blocks;
         for (auto& b : mgr->blockRollers)
             if (b) blocks.push_back(b.get());
-        auto solution = PuzzleSolver::Solve(PuzzleSolver::StateOf(blocks));
-        if (!solution) {
+        std::vector<int> counts;
+        for (BlockRoller* b : blocks) counts.push_back(b->currentRotateCount);
+        if (blocks != planBlocks_ || counts != planCounts_) {
+            planBlocks_ = blocks;
+            rolls_.clear();
+            planSolved_ = false;
+            auto result = PuzzleSolver::Search(PuzzleSolver::StateOf(blocks));
+            if (result.outcome == PuzzleSolver::Outcome::Solved) {
+                rolls_ = result.solution.moves;
+                planSolved_ = true;
+                Debug::Log("Bot: plans the puzzle: " + std::to_string(rolls_.size()) + " rolls");
+            } else if (result.outcome == PuzzleSolver::Outcome::TooLarge && !puzzleStuckLogged_) {
+                Debug::LogWarning("Bot: the puzzle is too large to plan: " + result.why);
+                puzzleStuckLogged_ = true;
+            }
+            planCounts_ = counts;
+        }
+        if (!planSolved_) {
             if (Button* undo = Visible(panel, "UndoButton")) Press(world, input, undo, false);
             else if (!puzzleStuckLogged_) {
                 Debug::LogWarning("Bot: the puzzle cannot be solved from here and there is nothing to undo");
@@ -314,8 +331,8 @@ private:
             }
             return;
         }
-        if (solution->moves.empty()) return;  // solved: the victory is on its way
-        BlockRoller* next = blocks[(size_t)solution->moves.front()];
+        if (rolls_.empty()) return;  // solved: the victory is on its way
+        BlockRoller* next = blocks[(size_t)rolls_.front()];
         std::optional<Vector2> at = BlockOnScreen(world, *panel, *next);
         if (!at) {
             if (!puzzleStuckLogged_) Debug::LogWarning("Bot: block " + next->gameObject()->name() + " cannot be tapped");
@@ -323,6 +340,9 @@ private:
             return;
         }
         Debug::Log("Bot: taps block " + next->gameObject()->name());
+        // The plan goes on from where this roll leaves the blocks.
+        rolls_.erase(rolls_.begin());
+        ++planCounts_[(size_t)std::distance(blocks.begin(), std::find(blocks.begin(), blocks.end(), next))];
         input.Press(*at);
         pressAt_ = *at;
         pressed_ = true;
@@ -393,6 +413,12 @@ private:
     bool dragging_ = false;
     Vector2 dragAt_;
     bool puzzleStuckLogged_ = false;
+    // The puzzle's plan: the blocks it was made for, their roll counts as the plan expects them now,
+    // and the rolls still to tap.
+    std::vector<Scripts::TamskGameKit::TPhysics::BlockRoller*> planBlocks_;
+    std::vector<int> planCounts_;
+    std::vector<int> rolls_;
+    bool planSolved_ = false;
 };
 
 }  // namespace

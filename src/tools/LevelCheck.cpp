@@ -11,6 +11,8 @@
 #include "tools/Game.h"
 #include "tools/HeldLog.h"
 #include "tools/StartScene.h"
+#include "army/LevelUpManager.h"
+#include "army/LevelUpSheetData.h"
 #include "flow/GameData.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
@@ -296,7 +298,21 @@ std::vector<CheckProblem> CheckFile(World& world, const std::string& file) {
 std::vector<CheckProblem> CheckShippedLevels(World& world) {
     std::string file = Resources::ResolvePath(world, kLevelTable, ".json");
     if (!fs::is_regular_file(file)) return {{Display(file), "", "", "the level table is missing"}};
-    std::vector<CheckProblem> out = CheckFile(world, file);
+    std::vector<CheckProblem> out;
+    // Every soldier's merge rule reads the level-up table: when it does not load, say that first.
+    using Scripts::TamskGameKit::Manager::LevelUpManager;
+    if (!Resources::FindFile(world, LevelUpManager::kSheetPath, {".json"}).empty()) {
+        std::string sheetError;
+        {
+            HeldLog quiet;
+            world.MakeCurrent();
+            if (!Resources::Load<Scripts::TamskGameKit::Data::LevelUpSheetData>(world, LevelUpManager::kSheetPath))
+                sheetError = Resources::lastError();
+        }
+        if (!sheetError.empty())
+            return {ProblemFromLoaderError(sheetError, Resources::ResolvePath(world, LevelUpManager::kSheetPath, ".json"))};
+    }
+    Append(out, CheckFile(world, file));
     // The game reads the table through the resource loader: whatever that refuses is a problem too.
     std::string tableError;
     {

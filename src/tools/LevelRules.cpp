@@ -227,6 +227,8 @@ void CheckPuzzles(GameObject* level, CheckReport& report) {
         if (blocks.empty()) continue;  // the puzzle's own rule names it
         bool placed = true;
         for (BlockRoller* b : blocks) {
+            // A block past its own roll cap is named by its own rule; the search waits for sound counts.
+            if (!InRange(b->targetRotateCount, 0, BlockRoller::kMaxRotateCount)) placed = false;
             auto* r = b->GetComponent<MeshRenderer>();
             if (!r) continue;
             const Bounds box = r->bounds();
@@ -259,7 +261,7 @@ void CheckPuzzles(GameObject* level, CheckReport& report) {
 }
 
 // A level's size: every object is built when it loads and stepped every frame.
-constexpr size_t kMaxLevelObjects = 5000;
+constexpr size_t kMaxLevelObjects = 2000;
 
 void CountObjects(const GameObject* go, size_t& n) {
     ++n;

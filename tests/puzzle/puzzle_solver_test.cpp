@@ -83,6 +83,25 @@ TEST_F(PuzzleSolverTest, AlreadySolvedNeedsNoRollAndPastTheTargetCannotWin) {
     EXPECT_FALSE(PuzzleSolver::Solve(unset).has_value());
 }
 
+TEST_F(PuzzleSolverTest, ItsCapBoundsEverySearchAndATooLargePuzzleSaysSo) {
+    auto cell = [](float x, float z) { return Bounds({x, 0.5f, z}, {1, 1, 1}); };
+    // Six blocks of 60 rolls each allow 61^6 states: refused before anything is searched.
+    std::vector<PuzzleBlockState> huge;
+    for (int i = 0; i < 6; ++i) huge.push_back({"B" + std::to_string(i), cell(4.0f * i, 0), RotateDir::Up, 0, 60, false});
+    auto r = PuzzleSolver::Search(huge);
+    EXPECT_EQ(r.outcome, PuzzleSolver::Outcome::TooLarge);
+    EXPECT_EQ(r.solution.statesSearched, 0u);
+    EXPECT_NE(r.why.find("more than 200000 (cap PuzzleSolver::kMaxStates)"), std::string::npos) << r.why;
+    EXPECT_FALSE(PuzzleSolver::Solve(huge).has_value());
+    // The cap is the caller's to lower: the same puzzle is too large under a cap below its 16 states.
+    std::vector<PuzzleBlockState> apart = {{"A", cell(0, 0), RotateDir::Up, 0, 3, false},
+                                           {"B", cell(5, 0), RotateDir::Up, 0, 3, false}};
+    EXPECT_EQ(PuzzleSolver::Search(apart).outcome, PuzzleSolver::Outcome::Solved);
+    auto capped = PuzzleSolver::Search(apart, 5);
+    EXPECT_EQ(capped.outcome, PuzzleSolver::Outcome::TooLarge);
+    EXPECT_EQ(capped.solution.statesSearched, 0u);
+}
+
 TEST_F(PuzzleSolverTest, StateOfReadsTheLiveBlocks) {
     MakeManager();
     BlockRoller* a = MakeBlock("A", {2, 0.5f, 1}, RotateDir::Down, 2);

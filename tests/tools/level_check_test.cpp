@@ -83,10 +83,26 @@ const CorpusCase kCorpus[] = {
     {"puzzle_without_solution.json", "Puzzle1", "PuzzleLevelStart", "the puzzle has no solution"},
     {"block_without_roller_tag.json", "Puzzle1/Blocks/Red", "tag", "\"RollerBlock\" (got \"Untagged\")"},
     {"block_off_the_ground.json", "Puzzle1/Blocks/Red", "BlockRoller.refVertices", "(got 0)"},
+    // Numbers within what each field means, each cap named.
+    {"unit_hit_points_past_cap.json", "ArmyLevel/Strays/Stray1", "LevelUpdater.attribute.hp", "(cap LevelUpdater::kMaxHitPoints) (got 1e+07)"},
+    {"soldier_with_negative_damage.json", "ArmyLevel/Strays/Stray0", "AttackObject.damage", "0 to 100000 (cap AttackObject::kMaxDamage) (got -3)"},
+    {"pendulum_without_swing_time.json", "ArmyLevel/Blade/Pivot", "RegularMovingBody.eulerDuration", "(cap RegularMovingBody::kMaxDuration) (got 0)"},
+    {"collider_without_size.json", "ArmyLevel/Spikes", "BoxCollider.size", "(cap Collider::kMaxExtent) (got 0)"},
+    {"pool_longer_than_cap.json", "SharedObjects/BulletPool", "BulletPool.poolLen", "1 to 256 (cap BulletPool::kMaxPoolLen) (got 1e+06)"},
+    {"runner_jump_past_cap.json", "RunnerLevel/Runner", "PlayerWayLineMove.jumpTime", "(cap PlayerWayLineMove::kMaxJumpTime) (got 100)"},
+    {"line_longer_than_cap.json", "RunnerLevel/WayLine", "WayLineControl.wayPointList[3]", "cap WayLineControl::kMaxLineLength"},
+    {"block_rolls_past_cap.json", "Puzzle1/Blocks/Red", "BlockRoller.targetRotateCount", "0 to 64 (cap BlockRoller::kMaxRotateCount) (got 4000)"},
+    // Rules across objects.
+    {"door_pair_off_the_road.json", "RunnerLevel/Doors", "position", "from the middle of the road"},
+    {"door_pair_trigger_narrower_than_road.json", "RunnerLevel/Doors", "BoxCollider.size", "spans 2 m of a 6 m road"},
+    {"door_pair_upgrade_on_the_right.json", "RunnerLevel/Doors", "SelecDoor.leftDoor", "stands right of rightDoor"},
+    {"enemy_total_disagrees_with_enemies.json", "RunnerLevel/EnemyTotal/Panel/Total", "Text.text", "reads \"5\", but the army's enemy lists add up to 1"},
+    {"block_off_the_grid.json", "Puzzle1/Blocks/Red", "position", "off the puzzle's grid"},
+    {"level_past_object_cap.json", "CheckLevel", "", "more than 2000 (cap kMaxLevelObjects)"},
 };
 
 // Levels that break no rule: each rule's corpus file is one of these with one fault.
-const char* const kCleanFiles[] = {"clean_level.json", "clean_army_level.json", "clean_runner_level.json"};
+const char* const kCleanFiles[] = {"clean_level.json", "clean_army_level.json", "clean_runner_level.json", "clean_puzzle_level.json"};
 
 TEST_F(LevelCheck, EveryCorpusFileReportsItsOneProblemByFileObjectAndField) {
     for (const CorpusCase& c : kCorpus) {
