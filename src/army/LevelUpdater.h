@@ -43,7 +43,6 @@ public:
     std::string GetTypeString() const { return KindKey(type, extra); }
 
     // The most hit points a unit, the wall or the boss may start with; soldiers reach level 3 at most.
-
     static constexpr int kMaxHitPoints = 100000;
 
     static constexpr int kTopSoldierLevel = 3;

@@ -89,7 +89,6 @@ public:
     void Readmit(engine::GameObject* soldier);
 
     // The fastest two soldiers walk into each other to merge, in metres a second.
-
     static constexpr float kMaxMergerSpeed = 100.0f;
 
     void CheckData(engine::DataReport& report) const;

@@ -40,7 +40,6 @@ public:
     void OnDestroy() override;
 
     // The most one strike takes, and the longest wait between two strikes on its own (seconds).
-
     static constexpr int kMaxDamage = 100000;
 
     static constexpr float kMaxInterval = 60.0f;

@@ -44,7 +44,6 @@ public:
     void OnDestroy() override;
 
     // The most bullets of one kind the pool makes when it starts.
-
     static constexpr int kMaxPoolLen = 256;
 
     void CheckData(engine::DataReport& report) const;

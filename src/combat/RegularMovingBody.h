@@ -47,7 +47,6 @@ public:
     engine::Transform* MTran();
 
     // The slowest swing or turn (seconds), the fastest bullet (m/s) and the farthest flight (m).
-
     static constexpr float kMaxDuration = 600.0f;
 
     static constexpr float kMaxSpeed = 200.0f;

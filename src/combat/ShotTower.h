@@ -50,7 +50,6 @@ public:
     void OnTriggerExit(engine::Collider* other) override;
 
     // The longest wait between two shots, in seconds.
-
     static constexpr float kMaxInterval = 60.0f;
 
     void CheckData(engine::DataReport& report) const;

@@ -49,7 +49,6 @@ public:
     void OnArriveWayPoint();
 
     // The fastest run (m/s), the longest jump (s) and the fastest turn (degrees a second).
-
     static constexpr float kMaxMoveSpeed = 50.0f;
 
     static constexpr float kMaxJumpTime = 10.0f;

@@ -1,4 +1,5 @@
 #include "path/RoadStrip.h"
+#include "platform/data/DataCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,5 +187,15 @@ void RoadStrip::Reflect(Type<RoadStrip>& t) {
         .field("lead", &RoadStrip::lead)
         .field("tail", &RoadStrip::tail)
         .field("margin", &RoadStrip::margin)
-        .method("Build", &RoadStrip::Build);
+        .method("Build", &RoadStrip::Build)
+        .check(&RoadStrip::CheckData);
 }
+void RoadStrip::CheckData(DataReport& r) const {
+    if (!wayLine) return r.Field("wayLine", "not set: the line the road is built along");
+    if (!AboveZeroUpTo(width, kMaxWidth))
+        return r.Field("width", AboveZeroUpToMessage(width, kMaxWidth, "RoadStrip::kMaxWidth", "how wide the road is, in metres: the army steers across it"));
+    for (auto [name, v] : {std::pair<const char*, float>{"lead", lead}, {"tail", tail}, {"margin", margin}})
+        if (!InRange(v, 0, kMaxRunout))
+            return r.Field(name, InRangeMessage(v, 0, kMaxRunout, "RoadStrip::kMaxRunout", "road beyond the line's ends and a jump's edges, in metres"));
+}
+

@@ -25,5 +25,11 @@ public:
     // The centre lines of the road's pieces (one more per jump), in world space.
     std::vector<std::vector<engine::Vector3>> CentreLines() const;
 
+    // The widest road, and the most road beyond the line's ends or a jump's edges, in metres.
+    static constexpr float kMaxWidth = 40.0f;
+    static constexpr float kMaxRunout = 400.0f;
+
+    void CheckData(engine::DataReport& report) const;
+
     static void Reflect(engine::Type<RoadStrip>& t);
 };

@@ -38,7 +38,6 @@ public:
     void Init();
 
     // The longest road a level may have, in metres along its points.
-
     static constexpr float kMaxLineLength = 5000.0f;
 
     void CheckData(engine::DataReport& report) const;

@@ -63,7 +63,6 @@ public:
     static constexpr std::array<int, 4> sign = {-1, 1, -1, 1};
 
     // The slowest roll (seconds) and the most rolls a block's target may ask for.
-
     static constexpr float kMaxRotationDuration = 10.0f;
 
     static constexpr int kMaxRotateCount = 64;

@@ -113,6 +113,11 @@ void LocateInJson(const Json& doc, const std::string& file, const std::string& j
             return;
         }
         if (s == "overrides" && i + 1 < segs.size()) {
+            // The key itself is at fault: the instance's override names it.
+            if (i + 2 == segs.size()) {
+                field = "overrides." + segs[i + 1];
+                return;
+            }
             if (segs[i + 1] != "." && !segs[i + 1].empty()) object += "/" + segs[i + 1];
             field = FieldPath("", segs, i + 2);
             return;

@@ -77,6 +77,8 @@ TEST_F(PuzzleCycleE2E, BotSolvesEveryPuzzleLevelThroughTheScreenWhateverItsPlan)
             const std::string text = ReadAll(log);
             EXPECT_EQ(Count(text, "All Block Is Rotate Right"), 1u) << text;
             EXPECT_NE(text.find("Bot: taps block"), std::string::npos);
+            // Planned once, before its first tap: every later tap follows that plan.
+            EXPECT_EQ(Count(text, "Bot: plans the puzzle"), 1u) << text;
             EXPECT_NE(text.find("TK==>Panel Stack Push ClickedCheckPanel(Clone)"), std::string::npos);
             EXPECT_NE(text.find("RecordGold ==>0"), std::string::npos) << "the victory pays as after a runner level";
             EXPECT_EQ(text.find("Blocked"), std::string::npos) << "the bot's plan never runs into a block";

@@ -91,6 +91,7 @@ const CorpusCase kCorpus[] = {
     {"pool_longer_than_cap.json", "SharedObjects/BulletPool", "BulletPool.poolLen", "1 to 256 (cap BulletPool::kMaxPoolLen) (got 1e+06)"},
     {"runner_jump_past_cap.json", "RunnerLevel/Runner", "PlayerWayLineMove.jumpTime", "(cap PlayerWayLineMove::kMaxJumpTime) (got 100)"},
     {"line_longer_than_cap.json", "RunnerLevel/WayLine", "WayLineControl.wayPointList[3]", "cap WayLineControl::kMaxLineLength"},
+    {"road_without_width.json", "RunnerLevel/Road", "RoadStrip.width", "(cap RoadStrip::kMaxWidth) (got 0)"},
     {"block_rolls_past_cap.json", "Puzzle1/Blocks/Red", "BlockRoller.targetRotateCount", "0 to 64 (cap BlockRoller::kMaxRotateCount) (got 4000)"},
     // Rules across objects.
     {"door_pair_off_the_road.json", "RunnerLevel/Doors", "position", "from the middle of the road"},
@@ -99,6 +100,8 @@ const CorpusCase kCorpus[] = {
     {"enemy_total_disagrees_with_enemies.json", "RunnerLevel/EnemyTotal/Panel/Total", "Text.text", "reads \"5\", but the army's enemy lists add up to 1"},
     {"block_off_the_grid.json", "Puzzle1/Blocks/Red", "position", "off the puzzle's grid"},
     {"level_past_object_cap.json", "CheckLevel", "", "more than 2000 (cap kMaxLevelObjects)"},
+    // A name an override reaches must be one object's.
+    {"block_override_names_two_objects.json", "Puzzle1/Blocks/Red", "overrides.Vertice 0", "two children are named \"Vertice 0\""},
 };
 
 // Levels that break no rule: each rule's corpus file is one of these with one fault.

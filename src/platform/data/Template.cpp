@@ -332,6 +332,22 @@ private:
         return true;
     }
 
+    // The first step of `path` below `from` whose name more than one child carries, or "".
+    static std::string SharedName(const Transform* from, std::string_view path) {
+        while (!path.empty() && from) {
+            const size_t slash = path.find('/');
+            const std::string_view part = path.substr(0, slash);
+            const Transform* next = nullptr;
+            int named = 0;
+            for (Transform* c : from->children())
+                if (c->gameObject()->name() == part && named++ == 0) next = c;
+            if (named > 1) return std::string(part);
+            from = next;
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        }
+        return "";
+    }
+
     // {"<child path or #id>": {"<Component>": {"field": value}, "GameObject": {"active": false, ...}, "instance": ...}}
     bool ApplyOverrides(GameObject* root, IdScope& inner, const Json& o) {
         if (!o.is_object()) return Fail("an object {\"<child path or #id>\": {\"<Component>\": {\"field\": value}}}");
@@ -348,6 +364,11 @@ private:
             } else {
                 Transform* t = root->transform()->Find(key);
                 if (!t) return Fail("a child path inside the instance (no child " + Quote(key) + ")");
+                // A path reaches the first child of a name: where two share it, the override would
+                // land on one of them by chance.
+                if (std::string twice = SharedName(root->transform(), key); !twice.empty())
+                    return Fail("a child path that names one object (two children are named " + Quote(twice) +
+                                "; address it by its #id)");
                 target = t->gameObject();
             }
             if (!it.value().is_object()) return Fail("an object {\"<Component>\": {\"field\": value}}");
