@@ -239,6 +239,12 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
     ro.seconds = maxSeconds + 120.0;
     ro.beforeFrame = [&](World& w) { return observer.BeforeFrame(w) && bot.BeforeFrame(w); };
     RunHeadless(world, ro);
+    // A level the game refused (or could not make) ends the run at once: an error, not a stall.
+    if (std::string why = GameStopReason(); !why.empty()) {
+        Debug::LogError("simulate: " + why);
+        r.outcome = "error";
+        return r;
+    }
     if (!observer.done()) r.outcome = "timeout";
     return r;
 }

@@ -103,6 +103,21 @@ TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
     EXPECT_NE(log.find("the level did not settle. The runner is at"), std::string::npos) << log;
 }
 
+TEST_F(SimulateCommand, ALevelTheGameRefusesIsAnErrorRunAtOnceWithTheCheckersLineInItsLog) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(dir) / "data";
+    fs::copy(testing_support::SourceDir() + "/data", data, fs::copy_options::recursive);
+    // The block's 4000 rolls once hung the bot, which searched afresh before every tap.
+    fs::copy_file(testing_support::SourceDir() + "/tests/check/block_rolls_past_cap.json", data / "Resources/Levels/Level1.json",
+                  fs::copy_options::overwrite_existing);
+    auto r = Simulate({"--data-dir", data.string(), "--levels", "1", "--plan", "win", "--runs", "1"}, dir + "/refused");
+    std::vector<SimRun> runs = ReadCsv(dir + "/refused/simulation.csv");
+    ASSERT_EQ(runs.size(), 1u) << r.out << r.err;
+    EXPECT_EQ(runs[0].outcome, "error");
+    const std::string log = ReadAll(dir + "/refused/.runs/L1-win-0/run.log");
+    EXPECT_NE(log.find("Level1.json: Puzzle1/Blocks/Red: BlockRoller.targetRotateCount: must be 0 to 64"), std::string::npos) << log;
+}
+
 TEST_F(SimulateCommand, BadCommandLinesAndLevelsOutsideTheTableCannotRun) {
     for (auto args : std::vector<std::vector<std::string>>{
              {"--levels", "3-1"}, {"--levels", "1-99"}, {"--plan", "cheat"}, {"--runs", "0"}, {"--jobs", "x"},
