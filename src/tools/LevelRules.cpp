@@ -16,6 +16,7 @@
 #include "combat/BulletPool.h"
 #include "combat/Enemy.h"
 #include "flow/Scene.h"
+#include "path/PlayerMoveControl.h"
 #include "path/PlayerWayLineMove.h"
 #include "path/RoadStrip.h"
 #include "path/WayPoint.h"
@@ -215,6 +216,19 @@ void CheckDoorsOnRoad(GameObject* level, CheckReport& report) {
     }
 }
 
+// Steering keeps the army on the road: the drag's reach from the runner is at most half the road.
+void CheckSteeringOnRoad(GameObject* level, CheckReport& report) {
+    RoadStrip* road = level->GetComponentInChildren<RoadStrip>(true);
+    PlayerWayLineMove* runner = level->GetComponentInChildren<PlayerWayLineMove>(true);
+    PlayerMoveControl* steer = runner ? runner->playerMoveControl.get() : nullptr;
+    if (!road || !steer || !(road->width > 0)) return;
+    const float half = road->width * 0.5f;
+    if (!(steer->distanceLimit > 0 && steer->distanceLimit <= half))
+        report.Add(steer, "PlayerMoveControl.distanceLimit", "must be above 0 and at most " + DataNumber(half) + " (got " +
+                                                                  DataNumber(steer->distanceLimit) + "): how far the army may be dragged from the middle of the " +
+                                                                  DataNumber(road->width) + " m road, so it stays on it");
+}
+
 // Block-roll puzzles: every block is started by a puzzle and sits on whole cells of the board, and
 // every puzzle has a solution the solver finds within its cap.
 void CheckPuzzles(GameObject* level, CheckReport& report) {
@@ -288,6 +302,7 @@ void CheckCrossObjectRules(GameObject* level, CheckReport& report) {
     CheckFightDisplays(level, report);
     CheckDowngrades(level, report);
     CheckDoorsOnRoad(level, report);
+    CheckSteeringOnRoad(level, report);
     CheckPuzzles(level, report);
     CheckLevelSize(level, report);
 }

@@ -98,6 +98,7 @@ const CorpusCase kCorpus[] = {
     {"door_pair_trigger_narrower_than_road.json", "RunnerLevel/Doors", "BoxCollider.size", "spans 2 m of a 6 m road"},
     {"door_pair_upgrade_on_the_right.json", "RunnerLevel/Doors", "SelecDoor.leftDoor", "stands right of rightDoor"},
     {"enemy_total_disagrees_with_enemies.json", "RunnerLevel/EnemyTotal/Panel/Total", "Text.text", "reads \"5\", but the army's enemy lists add up to 1"},
+    {"steering_past_the_road.json", "RunnerLevel/Runner/Steering", "PlayerMoveControl.distanceLimit", "at most 3 (got 5)"},
     {"block_off_the_grid.json", "Puzzle1/Blocks/Red", "position", "off the puzzle's grid"},
     {"level_past_object_cap.json", "CheckLevel", "", "more than 2000 (cap kMaxLevelObjects)"},
     // A name an override reaches must be one object's.
