@@ -177,6 +177,9 @@ void SelecDoor::CheckData(DataReport& r) const {
     if (!leftDoor) return r.Field("leftDoor", "not set: the upgrade door of the pair");
     if (!rightDoor) return r.Field("rightDoor", "not set: the downgrade door of the pair");
     if (leftDoor.get() == rightDoor.get()) return r.Field("rightDoor", "the same door as leftDoor: the pair needs two doors");
+    // The army picks a door by its side in world x.
+    if (!(leftDoor->position().x < rightDoor->position().x))
+        return r.Field("leftDoor", "stands right of rightDoor: the upgrade door is on the left of the road, as the army picks a door by its side");
     if (!HasCollider(gameObject(), true)) return r.OnObject("Collider", "a door pair needs a trigger collider spanning both doors");
 }
 

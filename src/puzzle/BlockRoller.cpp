@@ -421,6 +421,15 @@ void BlockRoller::Reflect(Type<BlockRoller>& t) {
         .method("BackToLastRotate", &BlockRoller::BackToLastRotate)
         .check(&BlockRoller::CheckData);
 }
+bool BlockRoller::OnGrid(const Bounds& box) {
+    // A cell's borders lie half a cell off the tiles' centres, which stand on whole cells.
+    auto border = [](float v) {
+        const float cells = v / PuzzleSolver::kCell + 0.5f;
+        return std::fabs(cells - std::round(cells)) < 0.02f;
+    };
+    return border(box.min().x) && border(box.max().x) && border(box.min().z) && border(box.max().z);
+}
+
 void BlockRoller::CheckData(DataReport& r) const {
     GameObject* go = gameObject();
     if (go->tag() != "RollerBlock") return r.OnObject("tag", "a block carries the tag \"RollerBlock\" (got \"" + go->tag() + "\"): what a roll's landing test finds");
@@ -430,8 +439,13 @@ void BlockRoller::CheckData(DataReport& r) const {
     if (!InRange(targetRotateCount, 0, kMaxRotateCount))
         return r.Field("targetRotateCount", InRangeMessage(targetRotateCount, 0, kMaxRotateCount, "BlockRoller::kMaxRotateCount",
                                                            "the rolls that bring the block onto its pad"));
-    if (!go->GetComponent<MeshRenderer>() || !go->GetComponent<MeshFilter>())
+    auto* rdr = go->GetComponent<MeshRenderer>();
+    if (!rdr || !go->GetComponent<MeshFilter>())
         return r.OnObject("MeshRenderer", "a block needs a mesh filter and renderer: its shape and its shadow");
+    if (const Bounds box = rdr->bounds(); !OnGrid(box))
+        return r.OnObject("position", "the block stands off the puzzle's grid (its footprint runs from x " + DataNumber(box.min().x) + " to " +
+                                          DataNumber(box.max().x) + ", z " + DataNumber(box.min().z) + " to " + DataNumber(box.max().z) +
+                                          "): blocks roll from cell to cell of " + DataNumber(PuzzleSolver::kCell) + " m");
     if (!go->GetComponent<Rigidbody>()) return r.OnObject("Rigidbody", "a block needs a rigid body for its contacts");
     if (!HasCollider(go, false)) return r.OnObject("Collider", "a block needs a solid collider for its contacts");
     int ground = 0;

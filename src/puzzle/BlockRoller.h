@@ -67,6 +67,8 @@ public:
 
     static constexpr int kMaxRotateCount = 64;
 
+    // Whether a footprint sits on whole cells of the board (PuzzleSolver::kCell).
+    static bool OnGrid(const engine::Bounds& box);
     void CheckData(engine::DataReport& report) const;
 
     static void Reflect(engine::Type<BlockRoller>& t);

@@ -189,16 +189,10 @@ float DistanceToRoad(const RoadStrip& road, const Vector3& p) {
 }
 
 // A door pair stands across the road: on it, its trigger as wide as the road (an army steered to
-// one side still passes it), the upgrade door on the left as the game picks sides by world x.
+// one side still passes it).
 void CheckDoorsOnRoad(GameObject* level, CheckReport& report) {
     RoadStrip* road = level->GetComponentInChildren<RoadStrip>(true);
     for (SelecDoor* d : level->GetComponentsInChildren<SelecDoor>(true)) {
-        Transform* left = d->leftDoor.get();
-        Transform* right = d->rightDoor.get();
-        if (left && right && left != right && !(left->position().x < right->position().x)) {
-            report.Add(d, "SelecDoor.leftDoor", "stands right of rightDoor: the upgrade door is on the left of the road, as the army picks a door by its side");
-            continue;
-        }
         if (!road) continue;
         const Vector3 at = d->transform()->position();
         const float off = DistanceToRoad(*road, at);
@@ -229,8 +223,8 @@ void CheckSteeringOnRoad(GameObject* level, CheckReport& report) {
                                                                   DataNumber(road->width) + " m road, so it stays on it");
 }
 
-// Block-roll puzzles: every block is started by a puzzle and sits on whole cells of the board, and
-// every puzzle has a solution the solver finds within its cap.
+// Block-roll puzzles: every block is started by a puzzle, and every puzzle has a solution the
+// solver finds within its cap.
 void CheckPuzzles(GameObject* level, CheckReport& report) {
     std::set<const BlockRoller*> started;
     for (PuzzleLevelStart* p : level->GetComponentsInChildren<PuzzleLevelStart>(true)) {
@@ -239,26 +233,12 @@ void CheckPuzzles(GameObject* level, CheckReport& report) {
             if (BlockRoller* b = r.get()) blocks.push_back(b);
         for (BlockRoller* b : blocks) started.insert(b);
         if (blocks.empty()) continue;  // the puzzle's own rule names it
+        // A block that breaks its own rules (off the grid, past its roll cap) is named by them; the
+        // search waits for sound blocks.
         bool placed = true;
         for (BlockRoller* b : blocks) {
-            // A block past its own roll cap is named by its own rule; the search waits for sound counts.
-            if (!InRange(b->targetRotateCount, 0, BlockRoller::kMaxRotateCount)) placed = false;
             auto* r = b->GetComponent<MeshRenderer>();
-            if (!r) continue;
-            const Bounds box = r->bounds();
-            auto onBorder = [](float v) {
-                const float cells = v / PuzzleSolver::kCell;
-                return std::fabs(cells - std::round(cells)) < 0.02f;
-            };
-            // A cell's borders lie at whole multiples of the cell from the board's middle, half a cell off the tiles.
-            auto edge = [&](float v) { return onBorder(v + PuzzleSolver::kCell * 0.5f); };
-            if (!edge(box.min().x) || !edge(box.max().x) || !edge(box.min().z) || !edge(box.max().z)) {
-                report.Add(b, "position", "the block stands off the puzzle's grid (its footprint runs from x " + DataNumber(box.min().x) +
-                                              " to " + DataNumber(box.max().x) + ", z " + DataNumber(box.min().z) + " to " +
-                                              DataNumber(box.max().z) + "): blocks roll from cell to cell of " +
-                                              DataNumber(PuzzleSolver::kCell) + " m");
-                placed = false;
-            }
+            if (!InRange(b->targetRotateCount, 0, BlockRoller::kMaxRotateCount) || !r || !BlockRoller::OnGrid(r->bounds())) placed = false;
         }
         if (!placed) continue;
         // The counts start at 0 on the blocks' first frame, whatever the data says.
