@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the game's small UI textures (coin, rounded rectangle, star, settings gear) as PNG files.
+"""Draws the game's small UI textures (coin, rounded rectangle, star, settings gear) as PNG files,
+and with --app-icons DIR the web build's home-screen icons (192 and 512 pixels).
 
-Run once when changing them; the PNGs are committed under data/Resources/Textures.
+Run once when changing them; the PNGs are committed under data/Resources/Textures and
+src/app/web/icons.
 Pure standard library, antialiased by 4x4 supersampling.
 """
 import math
@@ -84,6 +86,29 @@ def gear(u, v, teeth=8):
     return (1, 1, 1, 1)
 
 
+def app_icon(u, v):
+    """A road running up into the distance, a merged soldier ahead of two, and a gold star.
+
+    Full-bleed background, the picture inside the middle 80% so a round mask keeps all of it."""
+    x, y = u - 0.5, v
+    for cx, cy, r, col in ((0.0, 0.30, 0.075, (1.0, 0.80, 0.18)),   # star-coloured coin
+                           (0.0, 0.52, 0.11, (0.22, 0.50, 0.95)),   # the merged soldier
+                           (-0.16, 0.72, 0.08, (0.30, 0.62, 1.0)),  # two followers
+                           (0.16, 0.72, 0.08, (0.30, 0.62, 1.0))):
+        d = math.hypot(x - cx, y - cy)
+        if d < r:
+            shade = 1.0 - 0.35 * max(0.0, (x - cx + y - cy) / (2 * r))
+            return (col[0] * shade, col[1] * shade, col[2] * shade, 1)
+        if d < r + 0.018:
+            return (0.05, 0.08, 0.12, 1)
+    half = 0.05 + 0.30 * y  # the road widens towards the viewer
+    if abs(x) < half and y > 0.12:
+        stripe = abs(x) < 0.012 + 0.01 * y and int(y * 14) % 2 == 0
+        return (0.95, 0.95, 0.9, 1) if stripe else (0.42, 0.46, 0.52, 1)
+    g = 0.5 + 0.5 * v
+    return (0.11 * g + 0.05, 0.45 * g + 0.1, 0.22 * g + 0.05, 1)
+
+
 def main(folder):
     folder = Path(folder)
     folder.mkdir(parents=True, exist_ok=True)
@@ -94,5 +119,15 @@ def main(folder):
     write_png(folder / "Card.png", 180, 200, render(180, 200, lambda u, v: round_rect(u, v, radius=0.09, aspect=0.9)))
 
 
+def app_icons(folder):
+    folder = Path(folder)
+    folder.mkdir(parents=True, exist_ok=True)
+    for size in (192, 512):
+        write_png(folder / f"icon-{size}.png", size, size, render(size, size, app_icon))
+
+
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else "data/Resources/Textures")
+    if len(sys.argv) > 2 and sys.argv[1] == "--app-icons":
+        app_icons(sys.argv[2])
+    else:
+        main(sys.argv[1] if len(sys.argv) > 1 else "data/Resources/Textures")

@@ -9,7 +9,9 @@
 #include "SDL.h"
 #include "app/AppAudio.h"
 #include "app/Cli.h"
+#include "app/FrameLoop.h"
 #include "app/Paths.h"
+#include "app/WebPage.h"
 #include "runtime/Renderer.h"
 #include "runtime/Window.h"
 #include "platform/core/Debug.h"
@@ -118,88 +120,32 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     AppAudio audio;
     if (!audio.Start(world, o, error)) return Fail(kExitIo, error);
 
-    world.renderHook = [&] { renderer->Render(world, window.drawableWidth(), window.drawableHeight()); };
     std::unique_ptr<BotDriver> bot;
     if (o.autoplay) bot = std::make_unique<BotDriver>(world);
     std::unique_ptr<tools::LevelWatch> watch;
     if (o.watch) watch = std::make_unique<tools::LevelWatch>(world, dataRoot);
-
-    // A screenshot run steps fixed 60 Hz frames, so the picture at --at S is the same on every machine.
-    const bool fixedStep = !o.screenshot.empty();
-    const double shotAt = o.screenshotAt < 0 ? 0.0 : o.screenshotAt;
-    const double start = world.unscaledTime();
-    const Uint64 freq = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double minFrame = window.vsync() ? 0.0 : 1.0 / window.refreshRate();
-    const double wallStart = WallSeconds();
-    long long frames = 0;
-    PauseState pause;
-    bool running = true;
-    int rc = kExitOk;
-    while (running && !world.quitRequested()) {
-        SDL_Event e;
-        // While in the background nothing is drawn: sleep until an event comes.
-        bool got = pause.paused() ? SDL_WaitEventTimeout(&e, 100) == 1 : SDL_PollEvent(&e) == 1;
-        while (got) {
-            switch (window.Handle(e, world)) {
-                case Window::EventResult::Quit: running = false; break;
-                case Window::EventResult::Pause: pause.Set(world, true); break;
-                case Window::EventResult::Resume:
-                    pause.Set(world, false);
-                    last = SDL_GetPerformanceCounter();
-#ifdef __ANDROID__
-                    // The GL context may not have survived the background: rebuild every GPU object.
-                    renderer->ContextLost();
-                    if (!gl::Load(error) || !renderer->Init(dataRoot, window.gles(), error)) {
-                        rc = Fail(kExitNoDisplay, error);
-                        running = false;
-                    }
-#endif
-                    break;
-                case Window::EventResult::ContextLost:
-                    renderer->ContextLost();
-                    if (!gl::Load(error) || !renderer->Init(dataRoot, window.gles(), error)) {
-                        rc = Fail(kExitNoDisplay, error);
-                        running = false;
-                    }
-                    break;
-                default: break;
-            }
-            got = SDL_PollEvent(&e) == 1;
-        }
-        if (!running) break;
-        if (pause.paused()) continue;
-        if (o.frames >= 0 && frames >= o.frames) break;
-        if (o.seconds >= 0 && world.unscaledTime() - start + 1e-9 >= o.seconds) break;
+    FrameLoopOptions fo;
+    fo.screenshot = o.screenshot;
+    fo.shotAt = o.screenshotAt;
+    fo.frames = o.frames;
+    fo.seconds = o.seconds;
+    fo.beforeFrame = [&](engine::World& w) {
         if (watch) watch->Tick(WallSeconds());
-        if (bot && !bot->BeforeFrame(world)) break;
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = (double)(now - last) / (double)freq;
-        if (fixedStep) dt = 1.0 / 60.0;
-        last = now;
-        world.Step((float)dt);
-        ++frames;
-
-        if (fixedStep && world.unscaledTime() - start + engine::World::kTimeTolerance >= shotAt) {
-            if (!window.Screenshot(o.screenshot, error)) rc = Fail(kExitIo, error);
-            else engine::Debug::Log("screenshot written to " + o.screenshot);
-            break;
-        }
-        window.Swap();
-        // Watching, a screenshot run keeps to the wall clock, so a file saved by second S is seen by then.
-        if (watch && fixedStep) {
-            const double wait = wallStart + (double)frames / 60.0 - WallSeconds();
-            if (wait > 0) SDL_Delay((Uint32)(wait * 1000.0));
-        }
-        if (minFrame > 0) {
-            double spent = (double)(SDL_GetPerformanceCounter() - now) / (double)freq;
-            if (spent < minFrame) SDL_Delay((Uint32)((minFrame - spent) * 1000.0));
-        }
+        return bot ? bot->BeforeFrame(w) : true;
+    };
+    // Watching, a screenshot run keeps to the wall clock, so a file saved by second S is seen by then.
+    fo.fixedStepsOnWallClock = watch != nullptr;
+    FrameLoop loop(world, window, *renderer, dataRoot, std::move(fo));
+#ifdef __EMSCRIPTEN__
+    // From here the browser calls the frame; this never returns, and what lives here lives on.
+    web::Play(loop);
+#else
+    while (loop.Frame()) {
     }
-    world.ApplicationQuit();
-    world.renderHook = nullptr;
+#endif
+    loop.Finish();
     renderer.reset();
+    int rc = loop.rc();
     if (!audio.Finish(error) && rc == kExitOk) rc = Fail(kExitIo, error);
     return rc;
 }

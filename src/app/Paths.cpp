@@ -16,6 +16,11 @@ bool HasResources(const fs::path& root) {
     return fs::is_directory(root / "Resources", ec);
 }
 
+[[maybe_unused]] bool HasFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
 std::string StripSlash(std::string s) {
     while (s.size() > 1 && (s.back() == '/' || s.back() == '\\')) s.pop_back();
     return s;
@@ -24,6 +29,10 @@ std::string StripSlash(std::string s) {
 }  // namespace
 
 std::string DefaultSaveFolder() {
+#ifdef __EMSCRIPTEN__
+    // The page mounts IndexedDB there before the game starts (src/app/web/pre.js).
+    if (HasFolder("/save")) return "/save";
+#endif
     // SDL_GetPrefPath works before SDL_Init and makes the folder.
     if (char* p = SDL_GetPrefPath("Troopline", "troopline")) {
         std::string s = StripSlash(p);

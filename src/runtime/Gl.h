@@ -1,7 +1,13 @@
 // OpenGL 3.3 core entry points, loaded at run time through SDL (no loader library).
 #pragma once
 
+#ifdef __EMSCRIPTEN__
+// WebGL2 is GLES 3.0: its header has the same entry point types; the names stay our pointers.
+#define GL_GLES_PROTOTYPES 0
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #include <string>
 

@@ -13,7 +13,11 @@ bool PlayInWindow(engine::World& world, const PlayOptions& o, std::string& error
     window.UpdateSize(world);
     Renderer renderer;
     if (!renderer.Init(o.fontRoot, window.gles(), error)) return false;
-    world.renderHook = [&] { renderer.Render(world, window.drawableWidth(), window.drawableHeight()); };
+    world.renderHook = [&] {
+        const GameArea& a = window.gameArea();
+        renderer.SetScreenOrigin(a.x, a.y);
+        renderer.Render(world, a.width, a.height);
+    };
     const Uint64 freq = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     bool running = true;

@@ -401,6 +401,10 @@ bool Renderer::BeginCamera(engine::Camera& cam) {
     }
     engine::Rect r = cam.pixelRect();
     if (r.width < 1 || r.height < 1) return false;
+    if (!fbo) {
+        r.x += (float)originX_;
+        r.y += (float)originY_;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport((GLint)r.x, (GLint)r.y, (GLsizei)r.width, (GLsizei)r.height);
     glScissor((GLint)r.x, (GLint)r.y, (GLsizei)r.width, (GLsizei)r.height);
@@ -727,7 +731,7 @@ void Renderer::DrawScreenUi(engine::World& world, int width, int height) {
     }
     if (items.empty()) return;
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    glViewport(0, 0, width, height);
+    glViewport(originX_, originY_, width, height);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);

@@ -36,8 +36,14 @@ public:
 
     // Compiles the shaders and loads the bundled font from `dataRoot`/Fonts. False with a reason.
     bool Init(const std::string& dataRoot, bool gles, std::string& error);
-    // Draws one frame into the default framebuffer of `width` x `height` pixels.
+    // Draws one frame into `width` x `height` pixels of the default framebuffer, from the origin
+    // SetScreenOrigin gave (the rest of the framebuffer is cleared black).
     void Render(engine::World& world, int width, int height);
+    // Bottom-left pixel of the game's area in the default framebuffer (a pillar-boxed window).
+    void SetScreenOrigin(int x, int y) {
+        originX_ = x;
+        originY_ = y;
+    }
     // The context is gone: forget every handle; Init must run again on the new context.
     void ContextLost();
 
@@ -109,6 +115,7 @@ private:
     std::unordered_set<std::string> badFonts_;
     std::map<const engine::Graphic*, const engine::Button*> buttonTargets_;
     size_t drawCalls_ = 0;
+    int originX_ = 0, originY_ = 0;
     bool ready_ = false;
     RenderChecks checks_;
 };

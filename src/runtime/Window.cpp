@@ -21,6 +21,17 @@ engine::Vector2 TouchToScreen(float x, float y, int drawW, int drawH) {
     return engine::Vector2(x * (float)drawW, (1.0f - y) * (float)drawH);
 }
 
+GameArea PortraitArea(int drawW, int drawH) {
+    GameArea a{0, 0, drawW > 0 ? drawW : 1, drawH > 0 ? drawH : 1};
+    // Wider than 9:16: a centred portrait column, black bars either side.
+    if ((long long)a.width * kPortraitHeight > (long long)a.height * kPortraitWidth) {
+        int w = (int)((long long)a.height * kPortraitWidth / kPortraitHeight);
+        a.width = w > 0 ? w : 1;
+        a.x = (drawW - a.width) / 2;
+    }
+    return a;
+}
+
 void PauseState::Set(engine::World& world, bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
@@ -50,7 +61,7 @@ bool Window::Open(const char* title, int width, int height, std::string& error) 
         return false;
     }
     sdlStarted_ = true;
-#if defined(__ANDROID__) || defined(TROOPLINE_GLES)
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__) || defined(TROOPLINE_GLES)
     gles_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -94,8 +105,9 @@ void Window::Swap() { SDL_GL_SwapWindow(window_); }
 void Window::UpdateSize(engine::World& world) {
     SDL_GL_GetDrawableSize(window_, &drawW_, &drawH_);
     SDL_GetWindowSize(window_, &winW_, &winH_);
-    world.screenWidth = drawW_ > 0 ? drawW_ : 1;
-    world.screenHeight = drawH_ > 0 ? drawH_ : 1;
+    area_ = PortraitArea(drawW_, drawH_);
+    world.screenWidth = area_.width;
+    world.screenHeight = area_.height;
     float ddpi = 0;
     int d = SDL_GetWindowDisplayIndex(window_);
     if (SDL_GetDisplayDPI(d < 0 ? 0 : d, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) {
@@ -104,25 +116,19 @@ void Window::UpdateSize(engine::World& world) {
 }
 
 int Window::FingerSlot(SDL_FingerID id, bool create) {
-    auto it = fingers_.find(id);
-    if (it != fingers_.end()) return it->second;
+    // One finger plays, as pointer 0 like the mouse; others touching meanwhile are ignored.
+    if (finger_) return *finger_ == id ? 0 : -1;
     if (!create) return -1;
-    // Pointer ids stay small: the first free one, so the first finger is pointer 0 like the mouse.
-    int slot = 0;
-    for (bool used = true; used; ++slot) {
-        used = false;
-        for (auto& [k, v] : fingers_)
-            if (v == slot) used = true;
-        if (!used) break;
-    }
-    fingers_[id] = slot;
-    return slot;
+    finger_ = id;
+    return 0;
 }
 
 Window::EventResult Window::Handle(const SDL_Event& e, engine::World& world) {
     auto& input = world.GetSystem<engine::InputSystem>();
-    auto fromWindow = [&](int x, int y) { return WindowToScreen(x, y, winW_, winH_, drawW_, drawH_); };
-    auto fromTouch = [&](float x, float y) { return TouchToScreen(x, y, drawW_, drawH_); };
+    // Pixels of the game's area: the pillar-box bars lie outside it.
+    const engine::Vector2 origin((float)area_.x, (float)area_.y);
+    auto fromWindow = [&](int x, int y) { return WindowToScreen(x, y, winW_, winH_, drawW_, drawH_) - origin; };
+    auto fromTouch = [&](float x, float y) { return TouchToScreen(x, y, drawW_, drawH_) - origin; };
     switch (e.type) {
         case SDL_QUIT:
         case SDL_APP_TERMINATING: return EventResult::Quit;
@@ -156,7 +162,7 @@ Window::EventResult Window::Handle(const SDL_Event& e, engine::World& world) {
             break;
         case SDL_FINGERDOWN: {
             int id = FingerSlot(e.tfinger.fingerId, true);
-            input.QueuePointerDown(fromTouch(e.tfinger.x, e.tfinger.y), id, true);
+            if (id >= 0) input.QueuePointerDown(fromTouch(e.tfinger.x, e.tfinger.y), id, true);
             break;
         }
         case SDL_FINGERMOTION: {
@@ -167,7 +173,7 @@ Window::EventResult Window::Handle(const SDL_Event& e, engine::World& world) {
         case SDL_FINGERUP: {
             int id = FingerSlot(e.tfinger.fingerId, false);
             if (id >= 0) input.QueuePointerUp(fromTouch(e.tfinger.x, e.tfinger.y), id, true);
-            fingers_.erase(e.tfinger.fingerId);
+            if (id >= 0) finger_.reset();
             break;
         }
         default: break;

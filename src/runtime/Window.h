@@ -1,8 +1,8 @@
 // The SDL2 window with its OpenGL context, and the translation of SDL events for the world.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "SDL.h"
 #include "platform/math/Math.h"
@@ -17,6 +17,14 @@ namespace app {
 engine::Vector2 WindowToScreen(int x, int y, int winW, int winH, int drawW, int drawH);
 // A touch's normalised position (top-left origin) to drawable pixels, origin bottom-left.
 engine::Vector2 TouchToScreen(float x, float y, int drawW, int drawH);
+
+// The game's portrait shape; wider drawables show it pillar-boxed.
+constexpr int kPortraitWidth = 9, kPortraitHeight = 16;
+// Where the game draws in the drawable, in pixels (x, y from the bottom-left).
+struct GameArea {
+    int x = 0, y = 0, width = 1, height = 1;
+};
+GameArea PortraitArea(int drawW, int drawH);
 
 // Whether the game is in the background; tells the world once per change.
 class PauseState {
@@ -43,6 +51,8 @@ public:
     // Drawable size in pixels (larger than the window size on high-DPI screens).
     int drawableWidth() const { return drawW_; }
     int drawableHeight() const { return drawH_; }
+    // The part of the drawable the game uses (all of it, unless pillar-boxed).
+    const GameArea& gameArea() const { return area_; }
     bool gles() const { return gles_; }
     bool vsync() const { return vsync_; }
     // Refresh rate of the window's display (60 when unknown).
@@ -71,7 +81,8 @@ private:
     bool vsync_ = false;
     int drawW_ = 0, drawH_ = 0;
     int winW_ = 0, winH_ = 0;
-    std::unordered_map<SDL_FingerID, int> fingers_;
+    GameArea area_;
+    std::optional<SDL_FingerID> finger_;  // the finger that plays, while it touches
 };
 
 }  // namespace app

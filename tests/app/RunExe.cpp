@@ -8,6 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#endif
+
 namespace testing_support {
 
 std::string ReadAll(const std::string& path) {
@@ -23,6 +29,46 @@ size_t Count(const std::string& text, const std::string& what) {
     return n;
 }
 
+#ifdef __EMSCRIPTEN__
+// Under node there is no fork: node starts the child, and a .js program (the node build of the game,
+// troopline.js) runs in a node of its own.
+EM_JS(int, SpawnUnderNode, (const char* commandJson, const char* envJson, const char* outPath, const char* errPath), {
+    const cp = require('child_process');
+    const fs = require('fs');
+    const env = Object.assign({}, process.env);
+    for (const [k, v] of JSON.parse(UTF8ToString(envJson))) {
+        if (v === null) delete env[k];
+        else env[k] = v;
+    }
+    let command = JSON.parse(UTF8ToString(commandJson));
+    if (command[0].endsWith('.js')) command = [process.execPath, '--no-experimental-fetch'].concat(command);
+    const out = fs.openSync(UTF8ToString(outPath), 'w');
+    const err = fs.openSync(UTF8ToString(errPath), 'w');
+    const r = cp.spawnSync(command[0], command.slice(1), { env: env, stdio: ['ignore', out, err] });
+    fs.closeSync(out);
+    fs.closeSync(err);
+    if (r.error) return 127;
+    if (r.signal) return 128 + (require('os').constants.signals[r.signal] || 0);
+    return r.status;
+});
+
+ProcessResult RunProgram(const std::string& program, const std::vector<std::string>& args, const EnvChanges& env,
+                         const std::string& workDir) {
+    const std::string outPath = workDir + "/stdout.txt", errPath = workDir + "/stderr.txt";
+    nlohmann::json command = nlohmann::json::array({program}), e = nlohmann::json::array();
+    for (const auto& arg : args) command.push_back(arg);
+    for (const auto& [k, v] : env) e.push_back({k, v ? nlohmann::json(*v) : nlohmann::json()});
+    ProcessResult r;
+    r.exitCode = SpawnUnderNode(command.dump().c_str(), e.dump().c_str(), outPath.c_str(), errPath.c_str());
+    r.out = ReadAll(outPath);
+    r.err = ReadAll(errPath);
+    return r;
+}
+
+ProcessResult RunTroopline(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workDir) {
+    return RunProgram(TROOPLINE_EXE, args, env, workDir);
+}
+#else
 ProcessResult RunTroopline(const std::vector<std::string>& args, const EnvChanges& env, const std::string& workDir) {
     return RunProgram(TROOPLINE_EXE, args, env, workDir);
 }
@@ -58,6 +104,7 @@ ProcessResult RunProgram(const std::string& program, const std::vector<std::stri
     r.err = ReadAll(errPath);
     return r;
 }
+#endif
 
 EnvChanges NoDisplay() {
     return {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "no-such-driver"}};

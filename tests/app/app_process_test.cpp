@@ -9,6 +9,7 @@
 #include "app/RunExe.h"
 #include "platform/data/SettingsStore.h"
 #include "stb_image.h"
+#include "support/Platform.h"
 
 using testing_support::EnvChanges;
 using testing_support::MakeTempDir;
@@ -110,6 +111,7 @@ bool Near(const unsigned char* p, int r, int g, int b) {
 }
 
 TEST_F(AppProcess, ScreenshotOfASmallSceneShowsTheSceneAndTheUi) {
+    TROOPLINE_SKIP_ON_WEB("needs a window and a GL context, which node has not");
     // Under a display when there is one, otherwise SDL's offscreen EGL driver.
     EnvChanges env;
     if (!std::getenv("DISPLAY")) env = {{"SDL_VIDEODRIVER", "offscreen"}};

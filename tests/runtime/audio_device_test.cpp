@@ -11,6 +11,7 @@
 #include "TestWorld.h"
 #include "runtime/AudioDevice.h"
 #include "runtime/Window.h"
+#include "support/Platform.h"
 
 using app::AudioRing;
 
@@ -56,6 +57,7 @@ TEST(AudioRing, UnderrunPlaysSilenceAndOverrunDropsTheOldest) {
 }
 
 TEST(AudioDevice, DummyDriverTakesTheMixWithoutGrowingTheQueue) {
+    TROOPLINE_SKIP_ON_WEB("SDL's audio device needs its audio thread; the browser build is single-threaded");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     app::AudioDevice dev;
     std::string error;

@@ -40,7 +40,12 @@ protected:
 
     // Draws one frame and returns the pixels, top row first (RGB).
     std::vector<unsigned char> Frame() {
-        world->renderHook = [this] { renderer->Render(*world, window->drawableWidth(), window->drawableHeight()); };
+        // As the game draws: into the window's portrait area (the 320x480 window is pillar-boxed).
+        world->renderHook = [this] {
+            const app::GameArea& a = window->gameArea();
+            renderer->SetScreenOrigin(a.x, a.y);
+            renderer->Render(*world, a.width, a.height);
+        };
         StepFrames(1);
         world->renderHook = nullptr;
         std::string path = saveDir + "/frame.png", err;
@@ -92,8 +97,12 @@ TEST_F(AppRenderer, ARenderTextureCameraShowsThroughARawImageAndSurvivesALostCon
     img->AddComponent<engine::RawImage>()->texture = rt;
 
     auto px = Frame();
-    EXPECT_TRUE(Near(At(px, 50, h - 50), Color(1, 0, 1))) << "the model camera's picture is missing";
+    const int x0 = window->gameArea().x;
+    ASSERT_GT(x0, 0) << "the window is wider than portrait";
+    EXPECT_TRUE(Near(At(px, x0 + 50, h - 50), Color(1, 0, 1))) << "the model camera's picture is missing";
     EXPECT_TRUE(Near(At(px, w / 2, h / 2), Color(0, 0, 1)));
+    EXPECT_TRUE(Near(At(px, x0 / 2, h / 2), Color(0, 0, 0))) << "the pillar-box bars are black";
+    EXPECT_TRUE(Near(At(px, w - x0 / 2, h / 2), Color(0, 0, 0))) << "the pillar-box bars are black";
 
     // A lost context: everything is rebuilt from the engine data and the frame looks the same.
     renderer->ContextLost();
@@ -101,7 +110,7 @@ TEST_F(AppRenderer, ARenderTextureCameraShowsThroughARawImageAndSurvivesALostCon
     ASSERT_TRUE(renderer->Init(testing_support::SourceDir() + "/data", window->gles(), err)) << err;
     EXPECT_EQ(renderer->cache().meshCount() + renderer->cache().textureCount(), 0u);
     auto again = Frame();
-    EXPECT_TRUE(Near(At(again, 50, h - 50), Color(1, 0, 1)));
+    EXPECT_TRUE(Near(At(again, x0 + 50, h - 50), Color(1, 0, 1)));
     EXPECT_GT(renderer->cache().textureCount(), 0u);
 }
 
@@ -125,12 +134,13 @@ TEST_F(AppRenderer, LinesAndTransparentOverlaysDrawOverTheirBase) {
 
     auto px = Frame();
     EXPECT_TRUE(Near(At(px, w / 2, h / 2), Color(0.5f, 0, 0.5f))) << "the overlay is not blended over the cube";
-    // The line at y = 2 sits above the cube, across the whole width.
+    // The line at y = 2 sits above the cube, across the whole width of the game's area.
     const engine::Camera* cam = engine::Camera::main();
     Vector3 s = cam->WorldToScreenPoint({0, 2, 0});
     int row = h - 1 - (int)s.y;
-    EXPECT_TRUE(Near(At(px, 5, row), Color(0, 1, 0)));
-    EXPECT_TRUE(Near(At(px, w - 5, row), Color(0, 1, 0)));
+    const app::GameArea& a = window->gameArea();
+    EXPECT_TRUE(Near(At(px, a.x + 5, row), Color(0, 1, 0)));
+    EXPECT_TRUE(Near(At(px, a.x + a.width - 5, row), Color(0, 1, 0)));
 
     // Removing the overlay slot leaves the plain base colour.
     mr->set_sharedMaterials({base});

@@ -58,29 +58,53 @@ TEST_F(WindowEvents, PauseReachesComponentsOnceForEachChange) {
     EXPECT_TRUE(pause.paused());
 }
 
-TEST_F(WindowEvents, FingersBecomeSmallPointerIdsAndTouchMouseCopiesAreIgnored) {
+TEST_F(WindowEvents, TheFirstFingerPlaysAsPointerZeroOthersAndTouchMouseCopiesAreIgnored) {
     auto& input = world->GetSystem<engine::InputSystem>();
     SDL_Event copy = Event(SDL_MOUSEBUTTONDOWN);
     copy.button.which = SDL_TOUCH_MOUSEID;
     copy.button.button = SDL_BUTTON_LEFT;
     window.Handle(copy, *world);
     window.Handle(Finger(SDL_FINGERDOWN, 9001), *world);
-    window.Handle(Finger(SDL_FINGERDOWN, 42), *world);
+    window.Handle(Finger(SDL_FINGERDOWN, 42), *world);  // a second finger while the first is down
+    window.Handle(Finger(SDL_FINGERMOTION, 42), *world);
     StepFrames(1);
-    EXPECT_EQ(input.frameEvents().size(), 2u);
+    EXPECT_EQ(input.frameEvents().size(), 1u);
     ASSERT_NE(input.pointer(0), nullptr);
-    ASSERT_NE(input.pointer(1), nullptr);
     EXPECT_TRUE(input.pointer(0)->held);
-    EXPECT_TRUE(input.pointer(1)->held);
+    EXPECT_EQ(input.pointer(1), nullptr);
 
-    // The first finger lifts; a new finger takes the free id 0 again.
+    // The second finger lifting changes nothing; the first lifting frees the slot for the next.
+    window.Handle(Finger(SDL_FINGERUP, 42), *world);
+    StepFrames(1);
+    EXPECT_TRUE(input.pointer(0)->held);
     window.Handle(Finger(SDL_FINGERUP, 9001), *world);
     StepFrames(1);
     EXPECT_FALSE(input.pointer(0)->held);
     window.Handle(Finger(SDL_FINGERDOWN, 7), *world);
     StepFrames(1);
     EXPECT_TRUE(input.pointer(0)->held);
-    EXPECT_TRUE(input.pointer(1)->held);
+    EXPECT_EQ(input.pointer(1), nullptr);
+}
+
+TEST(WindowCoordinates, WiderThanPortraitIsPillarBoxed) {
+    struct Case {
+        int drawW, drawH;
+        app::GameArea want;
+    };
+    const Case cases[] = {
+        {720, 1280, {0, 0, 720, 1280}},    // portrait: all of it
+        {1080, 2340, {0, 0, 1080, 2340}},  // a taller phone: all of it
+        {1920, 1080, {656, 0, 607, 1080}}, // landscape: a centred column
+        {1280, 1280, {280, 0, 720, 1280}}, // square
+        {0, 0, {0, 0, 1, 1}},              // not open yet
+    };
+    for (const auto& c : cases) {
+        app::GameArea a = app::PortraitArea(c.drawW, c.drawH);
+        EXPECT_EQ(a.x, c.want.x) << c.drawW << "x" << c.drawH;
+        EXPECT_EQ(a.y, c.want.y) << c.drawW << "x" << c.drawH;
+        EXPECT_EQ(a.width, c.want.width) << c.drawW << "x" << c.drawH;
+        EXPECT_EQ(a.height, c.want.height) << c.drawW << "x" << c.drawH;
+    }
 }
 
 TEST(WindowCoordinates, PointsBecomePixelsFromTheBottomLeft) {

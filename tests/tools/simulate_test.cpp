@@ -9,6 +9,7 @@
 #include "app/Cli.h"
 #include "app/RunExe.h"
 #include "tools/Simulate.h"
+#include "support/Platform.h"
 
 using tools::SimRun;
 
@@ -46,6 +47,7 @@ protected:
 };
 
 TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
+    TROOPLINE_SKIP_ON_WEB("simulate plays each run in a process of its own (posix_spawn), which node's build cannot start");
     auto a = Simulate({"--plan", "random", "--runs", "3", "--seed", "7", "--jobs", "4"}, dir + "/a");
     ASSERT_EQ(a.exitCode, 0) << a.out << a.err;
     auto b = Simulate({"--plan", "random", "--runs", "3", "--seed", "7", "--jobs", "1"}, dir + "/b");
@@ -64,6 +66,7 @@ TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
 }
 
 TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone) {
+    TROOPLINE_SKIP_ON_WEB("simulate plays each run in a process of its own (posix_spawn), which node's build cannot start");
     auto r = Simulate({"--plan", "win,lose", "--runs", "2", "--jobs", "4"}, dir + "/out");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<SimRun> runs = ReadCsv(dir + "/out/simulation.csv");
@@ -92,6 +95,7 @@ TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone)
 }
 
 TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
+    TROOPLINE_SKIP_ON_WEB("simulate plays each run in a process of its own (posix_spawn), which node's build cannot start");
     auto r = Simulate({"--levels", "1", "--plan", "win", "--runs", "1", "--max-seconds", "2"}, dir + "/slow");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<SimRun> runs = ReadCsv(dir + "/slow/simulation.csv");

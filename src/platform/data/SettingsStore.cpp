@@ -262,17 +262,21 @@ SettingsStore::SettingsStore(std::string folder, SettingsFileOps ops)
     : folder_(folder.empty() ? std::string(".") : std::move(folder)),
       ops_(std::make_shared<const SettingsFileOps>(std::move(ops))) {
     Load();
+#ifndef __EMSCRIPTEN__
     writer_ = std::thread([this] { WriterLoop(); });
+#endif
 }
 
 SettingsStore::~SettingsStore() {
     if (changed_) Hand();
+#ifndef __EMSCRIPTEN__
     {
         std::lock_guard lk(mutex_);
         stop_ = true;
     }
     workCv_.notify_one();
     writer_.join();
+#endif
     FlushWriterLog();
 }
 
@@ -429,6 +433,12 @@ void SettingsStore::DeleteAll() {
 }
 
 void SettingsStore::Hand() {
+#ifdef __EMSCRIPTEN__
+    // The browser build has one thread: the snapshot is written here and now, the same way.
+    changed_ = false;
+    writeFailed_ = !WriteSnapshot(values_, *ops_);
+    FlushWriterLog();
+#else
     bool wake;
     {
         std::lock_guard lk(mutex_);
@@ -438,6 +448,7 @@ void SettingsStore::Hand() {
     }
     changed_ = false;
     if (wake) workCv_.notify_one();
+#endif
 }
 
 void SettingsStore::EndOfFrame() {
@@ -591,6 +602,7 @@ bool SettingsStore::WriteSnapshot(const Values& values, const SettingsFileOps& o
     }
     if (ops.dirfsync(folder_) != 0) return fail("folder fsync", errno);
     lastFailure_.clear();
+    written_.fetch_add(1, std::memory_order_release);
     return true;
 }
 

@@ -25,6 +25,7 @@
 // there, else the new file becomes the previous one too, so a pair exists again.
 //
 // All members are for the main thread only (the writer thread shares nothing but the pending snapshot).
+// The browser build has no threads: there each snapshot is written on the main thread when handed.
 #pragma once
 
 #include <atomic>
@@ -103,6 +104,8 @@ public:
     // "" when the current file was good (or neither file exists yet); otherwise what loading found.
     const std::string& loadReport() const { return loadReport_; }
     const Values& values() const { return values_; }
+    // How many generations have been written so far (a browser flushes its storage after each).
+    unsigned long long writtenGenerations() const { return written_.load(std::memory_order_acquire); }
 
     // Replaces the writer's file operations (waits for the writer first).
     void SetFileOps(SettingsFileOps ops);
@@ -142,6 +145,7 @@ private:
     // The log is not thread-safe: the main thread writes these, errors and warnings.
     std::vector<std::pair<bool, std::string>> writerLog_;
     std::atomic<bool> logPending_{false};
+    std::atomic<unsigned long long> written_{0};
     std::shared_ptr<const SettingsFileOps> ops_;
 
     // Writer thread only (set before it starts).

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,8 @@ Json Stamp(World& w, const char* type) {
 }
 }  // namespace
 
-JsonLinesFile::JsonLinesFile(World& world, std::string fileName) : world_(world), fileName_(std::move(fileName)) {}
+JsonLinesFile::JsonLinesFile(World& world, std::string fileName, size_t maxBytes)
+    : world_(world), fileName_(std::move(fileName)), maxBytes_(maxBytes) {}
 
 std::string JsonLinesFile::path() const {
     const std::string& folder = world_.options().saveFolder;
@@ -40,7 +42,34 @@ bool JsonLinesFile::Append(const std::string& line) {
         reported_ = true;
         return false;
     }
+    out.close();
+    if (std::filesystem::file_size(p, ec) > maxBytes_ && !ec) KeepNewest(p);
     return true;
+}
+
+void JsonLinesFile::KeepNewest(const std::string& p) {
+    std::string text;
+    {
+        std::ifstream in(p, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Whole lines from the newest back, up to half the limit.
+    size_t from = text.size() > maxBytes_ / 2 ? text.size() - maxBytes_ / 2 : 0;
+    if (from > 0) {
+        size_t nl = text.find('\n', from - 1);
+        from = nl == std::string::npos ? text.size() : nl + 1;
+    }
+    const std::string tmp = p + ".tmp";
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(text.data() + from, (std::streamsize)(text.size() - from));
+    out.close();
+    std::error_code ec;
+    if (out) std::filesystem::rename(tmp, p, ec);
+    if (!out || ec) {
+        std::filesystem::remove(tmp, ec);
+        if (!reported_) Debug::LogError("SDK log file " + p + " could not be shortened; it keeps growing");
+        reported_ = true;
+    }
 }
 
 // ---- analytics --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // lines to files in the save folder (analytics.jsonl, social.jsonl) and written to the debug log.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,16 +14,22 @@ class World;
 namespace engine::sdk {
 
 // Appends one JSON object per line; reports a file it cannot write once, without failing the caller.
+// A file past `maxBytes` keeps only its newest lines (about half of that), so a save folder that
+// lives for good (a browser's storage) does not grow without end.
 class JsonLinesFile {
 public:
-    JsonLinesFile(World& world, std::string fileName);
+    static constexpr size_t kMaxBytes = 256 * 1024;
+    JsonLinesFile(World& world, std::string fileName, size_t maxBytes = kMaxBytes);
     // Full path, or empty when the world has no save folder.
     std::string path() const;
     bool Append(const std::string& jsonLine);
 
 private:
+    void KeepNewest(const std::string& path);
+
     World& world_;
     std::string fileName_;
+    size_t maxBytes_;
     bool reported_ = false;
 };
 

@@ -19,6 +19,7 @@
 
 #include "SettingsFolder.h"
 #include "platform/core/Debug.h"
+#include "support/Platform.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ protected:
 };
 
 TEST_F(SettingsHealTest, CurrentFileDeletedWhileRunningIsWrittenAfreshWithOneWarning) {
+    TROOPLINE_SKIP_ON_WEB("no hard links in emscripten's file system: the generation pair comes back a save later");
     SettingsStore s(folder());
     s.SetInt("CurrentGold", 100);
     s.Save();
@@ -91,6 +93,7 @@ TEST_F(SettingsHealTest, ThingsThatAreNotFilesInTheStorePlacesAreSetAside) {
 }
 
 TEST_F(SettingsHealTest, StartUpNeverBlocksOnAFifoOrFolderInPlaceOfTheCurrentFile) {
+    TROOPLINE_SKIP_ON_WEB("no FIFOs in emscripten's file system");
     SaveTwice("CurrentGold", 10, 20);
     struct Case {
         const char* what;

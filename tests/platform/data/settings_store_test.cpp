@@ -29,6 +29,7 @@
 
 #include "SettingsFolder.h"
 #include "platform/core/Debug.h"
+#include "support/Platform.h"
 
 extern char** environ;
 
@@ -230,6 +231,7 @@ TEST_F(SettingsStoreTest, EndOfFrameWritesOnlyWhenSomethingChanged) {
 }
 
 TEST_F(SettingsStoreTest, FramesNeverWaitForTheDiskAndOnlyTheNewestSnapshotIsWritten) {
+    TROOPLINE_SKIP_ON_WEB("no writer thread: the snapshot is written on the main thread, so a disk that never answers holds the frame");
     GatedOps gate;
     SettingsStore s(folder());
     s.SetFileOps(gate.Make());
@@ -570,6 +572,7 @@ const bool kIsSavingChild = [] {
 }();
 
 TEST_F(SettingsStoreTest, SurvivesBeingKilledWhileSaving) {
+    TROOPLINE_SKIP_ON_WEB("forks and kills a saving child process (no fork/exec under node)");
     ASSERT_FALSE(kIsSavingChild);
     const std::string exe = fs::read_symlink("/proc/self/exe").string();
     std::random_device rd;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -70,6 +71,23 @@ TEST_F(SdkTest, AnalyticsReportsAnUnwritableFileOnce) {
     a.SendDesignEvent("start", 1.0f);
     EXPECT_EQ(LoggedCount("cannot be written"), 1u);
     EXPECT_EQ(a.sentEvents(), 2);  // still logged
+}
+
+TEST_F(SdkTest, JsonLinesFileKeepsItsNewestWholeLinesPastItsLimit) {
+    engine::sdk::JsonLinesFile file(*world, "events.jsonl", 100);
+    std::vector<std::string> written;
+    for (int i = 0; i < 40; ++i) {
+        written.push_back("{\"n\":" + std::to_string(i) + "}");
+        ASSERT_TRUE(file.Append(written.back()));
+        ASSERT_LE(std::filesystem::file_size(file.path()), 100u) << "after line " << i;
+    }
+    std::ifstream in(file.path());
+    std::vector<std::string> kept;
+    for (std::string line; std::getline(in, line);) kept.push_back(line);
+    // The newest lines, in order, none cut: the tail of what was written.
+    ASSERT_GE(kept.size(), 3u);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), written.end() - (long)kept.size()));
+    EXPECT_FALSE(std::filesystem::exists(file.path() + ".tmp"));
 }
 
 TEST_F(SdkTest, SocialNetworkInitialisesInTheFrameLoopThenActivates) {
