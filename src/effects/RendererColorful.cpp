@@ -1,17 +1,8 @@
 #include "effects/RendererColorful.h"
 
-#include <random>
-
 #include "platform/core/Debug.h"
 
 using namespace engine;
-
-namespace {
-int RandomIndex(int count) {
-    static std::minstd_rand rng(std::random_device{}());
-    return std::uniform_int_distribution<int>(0, count - 1)(rng);
-}
-}  // namespace
 
 void RendererColorful::Awake() {
     rdr = GetComponent<Renderer>();
@@ -20,7 +11,7 @@ void RendererColorful::Awake() {
         Debug::LogWarning("RendererColorful on " + gameObject()->name() + ": the palette is empty, no colour is set");
         return;
     }
-    if (colorIndex == -1) colorIndex = RandomIndex((int)colors.size());
+    if (colorIndex == -1) colorIndex = World::Current()->RandomIndex((int)colors.size());
     SetMaterialColor(colorIndex);
 }
 

@@ -4,9 +4,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <initializer_list>
 #include <sstream>
+
+#include "platform/data/Resources.h"
 
 namespace engine {
 
@@ -464,16 +465,14 @@ std::shared_ptr<AnimatorController> ParseAnimatorController(const Json& j, const
 
 std::shared_ptr<AnimatorController> LoadAnimatorControllerFile(const std::string& path, std::string& error) {
     error.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!Resources::ReadFile(path, text, error)) {
         error = path + ": cannot open the file";
         return nullptr;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
     Json j;
     try {
-        j = Json::parse(buf.str());
+        j = Json::parse(text);
     } catch (const Json::exception& e) {
         error = path + ": not valid JSON (" + e.what() + ")";
         return nullptr;

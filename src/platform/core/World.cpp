@@ -17,7 +17,7 @@ double CurrentUnscaledTime() { return World::Current()->unscaledTime(); }
 
 void Delay::await_suspend(std::coroutine_handle<> h) const { World::Current()->AddAsyncDelay(seconds, h); }
 
-World::World(WorldOptions options) : options_(std::move(options)) {
+World::World(WorldOptions options) : options_(std::move(options)), randomState_(options_.randomSeed) {
     current_ = this;
     layerNames_[0] = "Default";
     layerNames_[1] = "TransparentFX";
@@ -25,6 +25,13 @@ World::World(WorldOptions options) : options_(std::move(options)) {
     layerNames_[4] = "Water";
     layerNames_[5] = "UI";
     RegisterCoreTypes(TypeRegistry::Get());
+}
+
+int World::RandomIndex(int count) {
+    // A 64-bit linear congruential step, upper bits out: no standard distribution, whose results
+    // differ between standard libraries.
+    randomState_ = randomState_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return count < 1 ? 0 : (int)((randomState_ >> 33) % (uint64_t)count);
 }
 
 World::~World() {

@@ -33,6 +33,7 @@ public:
 struct WorldOptions {
     std::string saveFolder;  // where the settings live (data/Settings.h); empty: the working folder
     std::string dataRoot;    // the folder holding Resources/
+    uint32_t randomSeed = 1;  // seeds RandomIndex: a run recorded with its seed picks the same again
 };
 
 class World {
@@ -109,6 +110,10 @@ public:
     int screenWidth = 720;
     int screenHeight = 1280;
     float screenDpi = 160.0f;
+
+    // ---- chance: the one source of randomness for the game, the same on every platform ----
+    // In [0, count); 0 when count < 1.
+    int RandomIndex(int count);
 
     // ---- layers ----
     int NameToLayer(const std::string& name) const;
@@ -192,6 +197,7 @@ private:
 
     static World* current_;
     WorldOptions options_;
+    uint64_t randomState_ = 0;
 
     double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;

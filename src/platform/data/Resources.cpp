@@ -157,6 +157,15 @@ std::string Resources::FindFile(const World& world, const std::string& resourceP
     return {};
 }
 
+namespace {
+Resources::ReadListener& ReadListenerSlot() {
+    static Resources::ReadListener l;
+    return l;
+}
+}  // namespace
+
+void Resources::SetReadListener(ReadListener listener) { ReadListenerSlot() = std::move(listener); }
+
 bool Resources::ReadFile(const std::string& fullPath, std::string& out, std::string& error) {
     std::ifstream in(fullPath, std::ios::binary);
     if (!in) {
@@ -170,6 +179,7 @@ bool Resources::ReadFile(const std::string& fullPath, std::string& out, std::str
         return false;
     }
     out = ss.str();
+    if (ReadListenerSlot()) ReadListenerSlot()(fullPath, out);
     return true;
 }
 

@@ -62,6 +62,10 @@ public:
                                 std::initializer_list<const char*> extensions);
     // Reads a whole file; false with a message naming the file when it cannot.
     static bool ReadFile(const std::string& fullPath, std::string& out, std::string& error);
+    // Told of every file ReadFile reads, with its bytes (a replay recorder hashes the game's data);
+    // process-wide, none by default.
+    using ReadListener = std::function<void(const std::string& fullPath, const std::string& bytes)>;
+    static void SetReadListener(ReadListener listener);
     // Rejects absolute paths, ".." and control characters; false with a reason.
     static bool ValidPath(const std::string& resourcePath, std::string& error);
 

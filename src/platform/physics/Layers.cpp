@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Debug.h"
+#include "platform/data/Resources.h"
 #include "platform/physics/Physics.h"
 
 namespace engine {
@@ -81,13 +82,15 @@ bool LayerSettings::Parse(const std::string& text, const std::string& file, Laye
 bool LoadPhysicsLayers(World& world, LayerSettings& out) {
     if (world.options().dataRoot.empty()) return false;
     const std::string path = world.options().dataRoot + "/Resources/Physics/Layers.json";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;  // no file: the built-in layers
-    std::stringstream ss;
-    ss << in.rdbuf();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;  // no file: the built-in layers
+    std::string text, error;
+    if (!Resources::ReadFile(path, text, error)) {
+        Debug::LogError(error);
+        return false;
+    }
     LayerSettings parsed;
-    std::string error;
-    if (!LayerSettings::Parse(ss.str(), path, parsed, error)) {
+    if (!LayerSettings::Parse(text, path, parsed, error)) {
         Debug::LogError(error);
         return false;
     }
