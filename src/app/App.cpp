@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -26,6 +27,7 @@
 #include "tools/LevelCheck.h"
 #include "tools/LevelWatch.h"
 #include "tools/NewLevel.h"
+#include "tools/Replay.h"
 #include "tools/Simulate.h"
 #include "tools/StartScene.h"
 #include "tools/StartupCheck.h"
@@ -47,14 +49,44 @@ const AppOptions*& CurrentOptions() {
     return o;
 }
 
+// The run being recorded or played back (--record, --replay): at most one of the two.
+struct ReplayRun {
+    std::unique_ptr<tools::ReplayRecorder> recorder;
+    std::unique_ptr<tools::ReplayPlayer> player;
+    tools::ReplaySwitches switches;
+};
+ReplayRun& Replays() {
+    static ReplayRun r;
+    return r;
+}
+
+// After the quit callbacks: the replay's end written, or the playback's verdict printed.
+int EndReplay(engine::World& world, const std::string& note, int rc) {
+    ReplayRun& r = Replays();
+    std::string error;
+    if (r.recorder && !r.recorder->End(world, note, error) && rc == kExitOk) rc = Fail(kExitIo, error);
+    if (r.player) {
+        std::string report;
+        if (r.player->Finish(world, report)) {
+            std::printf("%s\n", report.c_str());
+        } else {
+            std::fprintf(stderr, "troopline: %s\n", report.c_str());
+            if (rc == kExitOk) rc = kExitReplay;
+        }
+    }
+    return rc;
+}
+
 // Settings, input and the start scene; shared by the headless and the windowed runs.
 int StartWorld(engine::World& world, const AppOptions& o) {
+    if (Replays().player) Replays().player->Begin(world);
     if (o.fresh) {
         world.GetSystem<engine::SettingsSystem>().store().DeleteAll();
         world.GetSystem<engine::SettingsSystem>().store().Save();
     }
     // 1-based on the command line, a row of the level table in the store.
     if (o.level > 0) world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", o.level - 1);
+    if (Replays().recorder) Replays().recorder->Begin(world, Replays().switches);
     tools::StartGameSystems(world);
     // Held back from the console while loading, so a failure reads as the one line below.
     auto held = std::make_shared<engine::CaptureSink>();
@@ -84,29 +116,47 @@ int RunHeadlessMode(engine::World& world, const AppOptions& o, const std::string
     AppAudio audio;
     std::string error;
     if (!audio.Start(world, o, error)) return Fail(kExitIo, error);
+    if (tools::ReplayPlayer* player = Replays().player.get()) {
+        tools::PlayReplayHeadless(world, *player);
+        world.ApplicationQuit();
+        int rc = EndReplay(world, "", kExitOk);
+        if (!audio.Finish(error)) return Fail(kExitIo, error);
+        return rc;
+    }
     std::unique_ptr<BotDriver> bot;
     if (o.autoplay) bot = std::make_unique<BotDriver>(world);
     std::unique_ptr<tools::LevelWatch> watch;
     if (o.watch) watch = std::make_unique<tools::LevelWatch>(world, dataRoot);
+    tools::ReplayRecorder* recorder = Replays().recorder.get();
     engine::RunOptions ro;
     ro.frames = o.frames;
     ro.seconds = o.seconds;
+    bool botEnded = false;
     ro.beforeFrame = [&](engine::World& w) {
         if (watch) watch->Tick(WallSeconds());
-        return bot ? bot->BeforeFrame(w) : true;
+        if (bot && !bot->BeforeFrame(w)) return !(botEnded = true);
+        if (recorder) recorder->BeforeStep(w, ro.dt);
+        return true;
     };
     // Watching, the game runs in real time: a designer looks at it while saving files.
     const double start = WallSeconds();
     long long frames = 0;
-    if (watch)
-        ro.afterFrame = [&](engine::World&) {
-            ++frames;
-            const double wait = start + (double)frames * ro.dt - WallSeconds();
-            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        };
-    engine::RunHeadless(world, ro);
+    ro.afterFrame = [&](engine::World& w) {
+        if (recorder) recorder->AfterStep(w);
+        if (!watch) return;
+        ++frames;
+        const double wait = start + (double)frames * ro.dt - WallSeconds();
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    };
+    engine::RunResult result = engine::RunHeadless(world, ro);
+    int rc = EndReplay(world,
+                       botEnded                 ? "the bot ended the run"
+                       : result.quitRequested   ? "the game quit"
+                       : o.frames >= 0 && result.frames >= o.frames ? "--frames reached"
+                                                : "--seconds reached",
+                       kExitOk);
     if (!audio.Finish(error)) return Fail(kExitIo, error);
-    return kExitOk;
+    return rc;
 }
 
 int RunWindowed(engine::World& world, const AppOptions& o, const std::string& dataRoot) {
@@ -135,6 +185,21 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     };
     // Watching, a screenshot run keeps to the wall clock, so a file saved by second S is seen by then.
     fo.fixedStepsOnWallClock = watch != nullptr;
+    tools::ReplayRecorder* recorder = Replays().recorder.get();
+    tools::ReplayPlayer* player = Replays().player.get();
+    fo.replaying = player != nullptr;
+    if (recorder || player) {
+        fo.beforeStep = [&](engine::World& w, float& dt) {
+            if (player && !player->BeforeStep(w, dt)) return false;
+            if (recorder) recorder->BeforeStep(w, dt);
+            return true;
+        };
+        fo.afterStep = [&](engine::World& w) {
+            if (recorder) recorder->AfterStep(w);
+            return !player || player->AfterStep(w);
+        };
+        if (recorder) fo.onPause = [&](bool paused) { recorder->Pause(paused); };
+    }
     FrameLoop loop(world, window, *renderer, dataRoot, std::move(fo));
 #ifdef __EMSCRIPTEN__
     // From here the browser calls the frame; this never returns, and what lives here lives on.
@@ -143,9 +208,10 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     while (loop.Frame()) {
     }
 #endif
+    const bool quit = world.quitRequested();
     loop.Finish();
+    int rc = EndReplay(world, quit ? "the game quit" : "the window loop ended", loop.rc());
     renderer.reset();
-    int rc = loop.rc();
     if (!audio.Finish(error) && rc == kExitOk) rc = Fail(kExitIo, error);
     return rc;
 }
@@ -188,9 +254,40 @@ int RunApp(int argc, char** argv) {
 
     std::string dataRoot;
     if (!ResolveDataRoot(o.dataDir, dataRoot, error)) return Fail(kExitNoData, error);
-    std::string saveFolder = o.saveDir.empty() ? DefaultSaveFolder() : o.saveDir;
-    if (saveFolder.empty()) return Fail(kExitIo, "no folder for the settings; pass --save-dir DIR");
     std::error_code ec;
+    ReplayRun& replays = Replays();
+    // A playback never touches the player's own progress: a scratch folder unless told otherwise.
+    std::string scratch;
+    struct ScratchGuard {
+        std::string& dir;
+        ~ScratchGuard() {
+            std::error_code ec;
+            if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        }
+    } scratchGuard{scratch};
+    if (!o.replay.empty()) {
+        replays.player = std::make_unique<tools::ReplayPlayer>();
+        if (!replays.player->Load(o.replay, dataRoot, error)) return Fail(kExitReplay, error);
+        if (replays.player->replay().switches.debug) tools::ShowDeveloperButtons();
+        if (o.saveDir.empty()) {
+            std::string tmpl = (std::filesystem::temp_directory_path(ec) / "troopline-replay-XXXXXX").string();
+            if (!mkdtemp(tmpl.data())) return Fail(kExitIo, "cannot make a scratch settings folder for the replay");
+            scratch = tmpl;
+        }
+    }
+    if (!o.record.empty()) {
+        replays.recorder = std::make_unique<tools::ReplayRecorder>();
+        if (!replays.recorder->Open(o.record, error)) return Fail(kExitIo, error);
+        replays.switches.debug = o.debug;
+        if (o.autoplay)
+            replays.switches.autoplay = o.autoplayPlan + " " + std::to_string(o.autoplaySeed) + " " +
+                                        std::to_string(o.autoplayLevels);
+    }
+    struct ReplayGuard {
+        ~ReplayGuard() { Replays() = ReplayRun{}; }
+    } replayGuard;
+    std::string saveFolder = !scratch.empty() ? scratch : o.saveDir.empty() ? DefaultSaveFolder() : o.saveDir;
+    if (saveFolder.empty()) return Fail(kExitIo, "no folder for the settings; pass --save-dir DIR");
     std::filesystem::create_directories(saveFolder, ec);
     if (!std::filesystem::is_directory(saveFolder, ec))
         return Fail(kExitIo, "cannot make the settings folder " + saveFolder);
@@ -208,6 +305,8 @@ int RunApp(int argc, char** argv) {
         engine::WorldOptions wo;
         wo.saveFolder = saveFolder;
         wo.dataRoot = dataRoot;
+        if (replays.player) wo.randomSeed = replays.player->replay().switches.randomSeed;
+        replays.switches.randomSeed = wo.randomSeed;
         engine::World world(wo);
         world.MakeCurrent();
         rc = o.headless ? RunHeadlessMode(world, o, dataRoot) : RunWindowed(world, o, dataRoot);

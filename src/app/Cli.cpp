@@ -33,6 +33,9 @@ const char* UsageText() {
            "  --watch            restart the level in play when a level, piece, unit or the level table is saved\n"
            "                     (checked first: a broken file shows its problems and the last good version plays);\n"
            "                     with --headless the game runs in real time\n"
+           "  --record FILE      write a replay of the run to FILE (its data, settings, seeds, switches, input)\n"
+           "  --replay FILE      play a replay back frame for frame (with --headless: as fast as possible) and\n"
+           "                     check it: \"replay matched\", or the first frame that differs and exit status 7\n"
            "  --help             show this text\n";
 }
 
@@ -93,6 +96,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (flag == "--at") {
             if (!opt.NeedValue("a number of seconds")) return false;
             if (!ParseSeconds(flag, value, o.screenshotAt, error)) return false;
+        } else if (flag == "--record" || flag == "--replay") {
+            if (!opt.NeedPath("a file name")) return false;
+            (flag == "--record" ? o.record : o.replay) = value;
         } else if (flag == "--save-dir" || flag == "--data-dir" || flag == "--screenshot" || flag == "--log" ||
                    flag == "--audio-dump") {
             const bool file = flag == "--screenshot" || flag == "--log" || flag == "--audio-dump";
@@ -122,6 +128,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
     if (!o.screenshot.empty() && o.headless) {
         error = "--screenshot needs a window and cannot be used with --headless";
         return false;
+    }
+    if (!o.record.empty() && o.watch) {
+        error = "--record cannot be used with --watch (a level reloaded from a saved file is no input a replay can play)";
+        return false;
+    }
+    if (!o.replay.empty()) {
+        // The recording says how the run started and what was pressed.
+        const char* clash = !o.record.empty() ? "--record" : o.autoplay ? "--autoplay" : o.level > 0 ? "--level"
+                            : o.fresh ? "--fresh" : o.frames >= 0 ? "--frames" : o.seconds >= 0 ? "--seconds"
+                            : o.debug ? "--debug" : o.watch ? "--watch" : !o.screenshot.empty() ? "--screenshot" : nullptr;
+        if (clash) {
+            error = std::string("--replay plays the run as it was recorded and cannot be used with ") + clash;
+            return false;
+        }
     }
     return true;
 }

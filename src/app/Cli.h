@@ -25,6 +25,8 @@ struct AppOptions {
     std::string audioDump;   // WAV path of the run's mix; empty: none
     bool debug = false;
     bool watch = false;      // reload the level in play when its data files change
+    std::string record;  // write a replay of the run to this file
+    std::string replay;  // play this replay back instead of taking input
     bool help = false;
 };
 
@@ -37,6 +39,7 @@ enum ExitCode : int {
     kExitBadScene = 4,   // the start scene, or an asset it reaches, is broken
     kExitBadLevel = 6,   // a level or panel could not be made while playing
     kExitIo = 5,         // log file, screenshot or audio dump could not be written
+    kExitReplay = 7,     // the replay was refused or did not match
 };
 
 // Parses argv[1..]; false with a one-line message in `error` for a bad command line.

@@ -48,6 +48,8 @@ bool FrameLoop::Stop(int rc) {
 }
 
 void FrameLoop::SetPaused(bool paused) {
+    if (o_.replaying) return;
+    if (o_.onPause && paused != pause_.paused()) o_.onPause(paused);
     pause_.Set(world_, paused);
     // Time away is not game time.
     if (!paused) last_ = SDL_GetPerformanceCounter();
@@ -88,7 +90,9 @@ bool FrameLoop::Frame() {
     bool got = pause_.paused() ? SDL_WaitEventTimeout(&e, 100) == 1 : SDL_PollEvent(&e) == 1;
 #endif
     while (got) {
-        switch (window_.Handle(e, world_)) {
+        const bool pointer = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION ||
+                             e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION;
+        switch (o_.replaying && pointer ? Window::EventResult::None : window_.Handle(e, world_)) {
             case Window::EventResult::Quit: return Stop(kExitOk);
 #ifdef __EMSCRIPTEN__
             // The page tells its visibility at once (SetPaused); SDL's copies arrive a frame late,
@@ -120,9 +124,12 @@ bool FrameLoop::Frame() {
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = (double)(now - last_) / (double)freq_;
     if (fixedStep_) dt = 1.0 / 60.0;
+    float stepDt = (float)dt;
+    if (o_.beforeStep && !o_.beforeStep(world_, stepDt)) return Stop(kExitOk);
     last_ = now;
-    world_.Step((float)dt);
+    world_.Step(stepDt);
     ++frames_;
+    if (o_.afterStep && !o_.afterStep(world_)) return Stop(kExitOk);
 
     if (fixedStep_ && world_.unscaledTime() - start_ + engine::World::kTimeTolerance >= o_.shotAt) {
         std::string error;
@@ -138,9 +145,10 @@ bool FrameLoop::Frame() {
         const double wait = (double)frames_ / 60.0 - (double)(SDL_GetPerformanceCounter() - wallStart_) / (double)freq_;
         if (wait > 0) SDL_Delay((Uint32)(wait * 1000.0));
     }
-    if (!kBrowserPacesFrames && minFrame_ > 0) {
+    const double pace = o_.replaying ? (double)stepDt : minFrame_;
+    if (!kBrowserPacesFrames && pace > 0) {
         double spent = (double)(SDL_GetPerformanceCounter() - now) / (double)freq_;
-        if (spent < minFrame_) SDL_Delay((Uint32)((minFrame_ - spent) * 1000.0));
+        if (spent < pace) SDL_Delay((Uint32)((pace - spent) * 1000.0));
     }
     return true;
 }

@@ -25,6 +25,14 @@ struct FrameLoopOptions {
     double seconds = -1;    // stop after this much game time (-1: no limit)
     // Runs before each step (the bot, a level watch); false ends the run.
     std::function<bool(engine::World&)> beforeFrame;
+    // Around each step (a replay's recorder or player): beforeStep may set the time step; either
+    // returning false ends the run.
+    std::function<bool(engine::World&, float& dt)> beforeStep;
+    std::function<bool(engine::World&)> afterStep;
+    // Told of each change between background and foreground (a recorder keeps them).
+    std::function<void(bool paused)> onPause;
+    // A replay: the window's pointer input and pauses are ignored, and frames keep the step's pace.
+    bool replaying = false;
     // Fixed steps no faster than the wall clock (a screenshot run that watches files).
     bool fixedStepsOnWallClock = false;
 };

@@ -23,6 +23,7 @@
 #include "tools/ToolOptions.h"
 #include "tools/GameBot.h"
 #include "tools/HeldLog.h"
+#include "tools/Replay.h"
 #include "tools/SimulateReport.h"
 #include "tools/Game.h"
 #include "tools/StartScene.h"
@@ -211,7 +212,7 @@ uint32_t RunSeed(uint32_t seed, int level, const std::string& plan, int run) {
 }
 
 SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int level, const std::string& plan, int run,
-                  uint32_t seed, double maxSeconds) {
+                  uint32_t seed, double maxSeconds, const std::string& replayFile) {
     SimRun r;
     r.level = level;
     r.plan = plan;
@@ -220,6 +221,10 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
     r.outcome = "error";
     RegisterAllTypes();
     UseGameBot({std::string(1, PlanLetter(plan)), -1, seed});
+    ReplayRecorder recorder;
+    std::string error;
+    const bool recording = !replayFile.empty() && recorder.Open(replayFile, error);
+    if (!replayFile.empty() && !recording) Debug::LogWarning("simulate: " + error);
     WorldOptions wo;
     wo.saveFolder = saveDir;
     wo.dataRoot = dataRoot;
@@ -227,6 +232,8 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
     world.MakeCurrent();
     world.GetSystem<engine::SettingsSystem>().store().DeleteAll();
     world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", level - 1);
+    if (recording)
+        recorder.Begin(world, {wo.randomSeed, false, std::string(1, PlanLetter(plan)) + " " + std::to_string(seed) + " -1"});
     StartGameSystems(world);
     if (!LoadStartScene(world)) {
         Debug::LogError("simulate: cannot load the start scene: " + Resources::lastError());
@@ -237,7 +244,12 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
     RunOptions ro;
     // Enough for the start, the longest allowed run and the ending.
     ro.seconds = maxSeconds + 120.0;
-    ro.beforeFrame = [&](World& w) { return observer.BeforeFrame(w) && bot.BeforeFrame(w); };
+    ro.beforeFrame = [&](World& w) {
+        if (!observer.BeforeFrame(w) || !bot.BeforeFrame(w)) return false;
+        if (recording) recorder.BeforeStep(w, ro.dt);
+        return true;
+    };
+    if (recording) ro.afterFrame = [&](World& w) { recorder.AfterStep(w); };
     RunHeadless(world, ro);
     // A level the game refused (or could not make) ends the run at once: an error, not a stall.
     if (std::string why = GameStopReason(); !why.empty()) {
@@ -246,6 +258,8 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
         return r;
     }
     if (!observer.done()) r.outcome = "timeout";
+    if (recording && !recorder.End(world, "simulate: " + r.outcome + " after " + FixedText(r.seconds, 2) + " s of play", error))
+        Debug::LogWarning("simulate: " + error);
     return r;
 }
 
@@ -346,7 +360,8 @@ int RunChild(const SimulateOptions& o, const DataRootResolver& resolveDataRoot) 
     SimRun r;
     {
         HeldLog held(log->ok() ? log : nullptr);
-        r = PlayOneRun(dataRoot, o.outDir, o.levelFrom, o.plans[0], o.childRun, o.seed, o.maxSeconds);
+        r = PlayOneRun(dataRoot, o.outDir, o.levelFrom, o.plans[0], o.childRun, o.seed, o.maxSeconds,
+                       o.outDir + "/replay.trp");
     }
     if (!WriteFile(o.result, SimCsvRow(r) + "\n")) {
         std::fprintf(stderr, "troopline simulate: cannot write %s\n", o.result.c_str());
@@ -422,9 +437,12 @@ struct Failure {
 
 // The lines naming a bad run's logs, in the work folder `work` (DIR/.runs).
 std::string FailureLine(const std::string& work, const Failure& f) {
-    return f.name + ": " + f.reason + " (log: " + work + "/" + f.name + ".out, " + work + "/" + f.name + "/run.log)";
+    return f.name + ": " + f.reason + " (log: " + work + "/" + f.name + ".out, " + work + "/" + f.name +
+           "/run.log; replay: " + work + "/" + f.name + "/replay.trp)";
 }
-std::string StallLog(const std::string& work, const std::string& name) { return work + "/" + name + "/run.log"; }
+std::string StallLog(const std::string& work, const std::string& name) {
+    return work + "/" + name + "/run.log (replay: " + work + "/" + name + "/replay.trp)";
+}
 
 struct Played {
     std::vector<SimRun> results;
@@ -476,6 +494,10 @@ Played PlayJobs(const std::string& exe, const std::vector<Job>& jobs, const std:
                                                               : "exit status " + std::to_string(WEXITSTATUS(status))});
         } else if (r.outcome == "timeout") {
             p.stalls.push_back(j.name);
+        } else {
+            // A run that settled needs no replay to hand over.
+            std::error_code ec;
+            fs::remove(work + "/" + j.name + "/replay.trp", ec);
         }
         running.erase(it);
         ++done;
@@ -515,7 +537,7 @@ bool WriteResults(const std::string& outDir, const std::vector<SimRun>& results,
 // Runs that did not settle are results, not failures: their logs say where they stood.
 void PrintStalls(const std::vector<std::string>& logs, double maxSeconds) {
     if (logs.empty()) return;
-    std::printf("%zu run%s did not settle within %g s of play; their logs:\n", logs.size(), logs.size() == 1 ? "" : "s",
+    std::printf("%zu run%s did not settle within %g s of play; their logs and replays:\n", logs.size(), logs.size() == 1 ? "" : "s",
                 maxSeconds);
     for (auto& f : logs) std::printf("  %s\n", f.c_str());
 }

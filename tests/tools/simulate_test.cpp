@@ -61,7 +61,7 @@ TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
         EXPECT_TRUE(r.outcome == "win" || r.outcome == "lose") << tools::SimCsvRow(r);
         EXPECT_EQ(r.seed, tools::RunSeed(7, r.level, "random", r.run));
     }
-    // The work folder of the runs is gone after a clean simulation.
+    // The work folder of the runs (with their replays) is gone after a clean simulation.
     EXPECT_FALSE(std::filesystem::exists(dir + "/a/.runs"));
 }
 
@@ -105,6 +105,13 @@ TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
     EXPECT_NE(r.out.find("did not settle"), std::string::npos) << r.out;
     std::string log = ReadAll(dir + "/slow/.runs/L1-win-0/run.log");
     EXPECT_NE(log.find("the level did not settle. The runner is at"), std::string::npos) << log;
+    // Its replay lies beside the log and plays the same run to the same unsettled end.
+    const std::string replay = dir + "/slow/.runs/L1-win-0/replay.trp";
+    EXPECT_NE(r.out.find("(replay: " + replay + ")"), std::string::npos) << r.out;
+    auto back = testing_support::RunTroopline({"--headless", "--replay", replay}, testing_support::NoDisplay(), dir);
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_NE(back.out.find("the recorded run ended: simulate: timeout"), std::string::npos) << back.out;
+    EXPECT_NE(back.out.find("at the end: level 1 not settled"), std::string::npos) << back.out;
 }
 
 TEST_F(SimulateCommand, ALevelTheGameRefusesIsAnErrorRunAtOnceWithTheCheckersLineInItsLog) {
