@@ -24,4 +24,4 @@ record() {
 record won-runner --autoplay --autoplay-plan w --autoplay-levels 1 --level 4
 record lost-runner --autoplay --autoplay-plan l --autoplay-levels 1 --level 5
 record puzzle --autoplay --autoplay-levels 1 --level 7
-record steering --autoplay --autoplay-plan r --autoplay-seed 11 --autoplay-levels 1 --level 9
+record steering --autoplay --autoplay-plan r --autoplay-seed 3 --autoplay-levels 1 --level 9
