@@ -23,6 +23,8 @@ using Scripts::TamskGameKit::UI::Panel::GamePanel;
 
 namespace {
 // The sound event of a wall, a boss or another enemy ("" for none).
+bool IsBoss(const LevelUpdater* lu) { return lu && lu->type == CharacterType::MeleeEnemy && lu->extra == "Boss"; }
+
 const char* SoundOf(const LevelUpdater* lu, const char* wall, const char* boss, const char* other) {
     const char* e = !lu ? nullptr
                     : lu->type == CharacterType::Wall ? wall
@@ -102,13 +104,19 @@ void Enemy::FindSoliderAttack() {
 
 void Enemy::WallShowHp() {
     if (!isFirstAssaulted || !m_levelUpdater || m_levelUpdater->type != CharacterType::Wall) return;
-    if (GamePanel* panel = GamePanel::Instance())
-        if (BlockHPBar* bar = panel->hpBar.get()) bar->BindInit(health.get());
+    if (GamePanel* panel = GamePanel::Instance()) panel->ShowWallBar(health.get());
     isFirstAssaulted = false;
+}
+
+void Enemy::BossShowHp() {
+    if (!isFirstAssaulted || !IsBoss(m_levelUpdater.get())) return;
+    isFirstAssaulted = false;
+    if (GamePanel* panel = GamePanel::Instance()) panel->ShowBossBar(health.get());
 }
 
 void Enemy::Assaulted(HealthObject* target) {
     Audio::Raise(SoundOf(m_levelUpdater.get(), "wall_hit", "boss_hit", nullptr));
+    BossShowHp();
     Debug::Log("--------Assaulted-------" + (target ? target->gameObject()->name() : std::string()));
 }
 

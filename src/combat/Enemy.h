@@ -42,6 +42,8 @@ public:
     engine::GameObject* FindNearestChild(const std::vector<engine::Ref<engine::GameObject>>& list);
     void FindSoliderAttack();
     void WallShowHp();
+    // The boss's bar on the game panel, from its first hit on.
+    void BossShowHp();
     void Assaulted(HealthObject* target);
     void Dead(HealthObject* healthObject);
 

@@ -49,14 +49,25 @@ void GamePanel::OnBtnFailureClicked() {
     if (GameManager* gm = GameManager::Instance()) gm->LevelFailed();
 }
 void GamePanel::OnEnable() { HideWallBar(); }
-void GamePanel::HideWallBar() {
-    if (Tools::BlockHPBar* bar = hpBar.get()) {
-        if (CanvasGroup* cg = bar->canvasGrp.get()) {
-            KillTweens(cg);
-            cg->set_alpha(0.0f);
-        }
-        bar->gameObject()->SetActive(false);
+void GamePanel::HideBar(Tools::BlockHPBar* bar) {
+    if (!bar) return;
+    if (CanvasGroup* cg = bar->canvasGrp.get()) {
+        KillTweens(cg);
+        cg->set_alpha(0.0f);
     }
+    bar->gameObject()->SetActive(false);
+}
+void GamePanel::HideWallBar() {
+    HideBar(hpBar.get());
+    HideBar(bossBar.get());
+}
+void GamePanel::ShowWallBar(Tools::HealthObject* health) {
+    HideBar(bossBar.get());
+    if (Tools::BlockHPBar* bar = hpBar.get()) bar->BindInit(health);
+}
+void GamePanel::ShowBossBar(Tools::HealthObject* health) {
+    HideBar(hpBar.get());
+    if (Tools::BlockHPBar* bar = bossBar.get()) bar->BindInit(health);
 }
 void GamePanel::ShowLevel() {
     HideWallBar();
@@ -65,6 +76,7 @@ void GamePanel::ShowLevel() {
 void GamePanel::Reflect(Type<GamePanel>& t) {
     t.base<BasePanel<GamePanel>>()
         .field("hpBar", &GamePanel::hpBar)
+        .field("bossBar", &GamePanel::bossBar)
         .method("OnBtnVictoryClicked", &GamePanel::OnBtnVictoryClicked)
         .method("OnBtnFailureClicked", &GamePanel::OnBtnFailureClicked)
         .check(&GamePanel::CheckData);

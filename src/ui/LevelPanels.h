@@ -35,6 +35,8 @@ public:
     static constexpr PanelName panelName = PanelName::Game;
     // The wall's health bar; a wall binds it at its first hit.
     engine::Ref<Tools::BlockHPBar> hpBar;
+    // The boss's health bar, in the wall bar's style; the two never show at once.
+    engine::Ref<Tools::BlockHPBar> bossBar;
 
     void InitData() override {}
     // A level starts without a wall bar: one left over from the last level must not show.
@@ -42,6 +44,9 @@ public:
     // A new level (the next one, or the same again after a retry) entered while the panel stays
     // open: no wall bar, and the level's own name and hint.
     void ShowLevel();
+    // Binds one bar to `health` and hides the other at once.
+    void ShowWallBar(Tools::HealthObject* health);
+    void ShowBossBar(Tools::HealthObject* health);
     void OnBtnVictoryClicked();
     void OnBtnFailureClicked();
 
@@ -51,6 +56,7 @@ public:
 
 private:
     void HideWallBar();
+    static void HideBar(Tools::BlockHPBar* bar);
 };
 
 class VictoryPanel : public BasePanel<VictoryPanel> {

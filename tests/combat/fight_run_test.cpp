@@ -57,8 +57,11 @@ protected:
 TEST_F(FightRunTest, TheArmyWinsEachFightMovesOnOnceAndStandsAfterTheBoss) {
     Build();
     GameObject* panelGo = Instantiate(Resources::Load<Template>("UI/GamePanel"));
-    auto* bar = panelGo->GetComponent<Scripts::TamskGameKit::UI::Panel::GamePanel>()->hpBar.get();
-    ASSERT_TRUE(bar);
+    auto* gamePanel = panelGo->GetComponent<Scripts::TamskGameKit::UI::Panel::GamePanel>();
+    auto* bar = gamePanel->hpBar.get();
+    auto* bossBar = gamePanel->bossBar.get();
+    ASSERT_TRUE(bar && bossBar);
+    EXPECT_FALSE(bossBar->gameObject()->activeSelf()) << "no boss bar before the boss fights";
     runner->startMove();
     StepSeconds(2.0);
     EXPECT_EQ(LoggedCount("---------------开始混战"), 1u);
@@ -71,6 +74,7 @@ TEST_F(FightRunTest, TheArmyWinsEachFightMovesOnOnceAndStandsAfterTheBoss) {
     EXPECT_EQ(LoggedCount("-----------------攻击城墙-----------------"), 1u) << "several soldiers, one arrival";
     EXPECT_NEAR(runner->transform()->position().z, 22.0f, 1e-3f);
     EXPECT_TRUE(bar->gameObject()->activeSelf()) << "the army at the wall shows its bar";
+    EXPECT_FALSE(bossBar->gameObject()->activeSelf()) << "never both bars at once";
 
     // A straggler's late move on does not walk the army out of the wall fight.
     AttackerOf(soldiers[0])->ContinueMove();
@@ -84,8 +88,17 @@ TEST_F(FightRunTest, TheArmyWinsEachFightMovesOnOnceAndStandsAfterTheBoss) {
     EXPECT_EQ(bar->text->text, "0");
     StepSeconds(0.6);
     EXPECT_FALSE(bar->gameObject()->activeSelf()) << "the bar fades out with the wall";
+    // The boss's bar shows its own hit points once it is hit, and goes down with them.
+    for (int i = 0; i < 1800 && HealthOf(boss)->hp == HealthOf(boss)->maxHp; ++i) StepFrames(1);
+    ASSERT_LT(HealthOf(boss)->hp, 30);
+    EXPECT_TRUE(bossBar->gameObject()->activeSelf());
+    EXPECT_FALSE(bar->gameObject()->activeSelf()) << "never both bars at once";
+    EXPECT_EQ(bossBar->text->text, std::to_string(HealthOf(boss)->hp));
     for (int i = 0; i < 1800 && HealthOf(boss)->hp > 0; ++i) StepFrames(1);
     ASSERT_EQ(HealthOf(boss)->healthStatu, HealthStatu::Dead);
+    EXPECT_EQ(bossBar->text->text, "0");
+    StepSeconds(0.6);
+    EXPECT_FALSE(bossBar->gameObject()->activeSelf()) << "the boss bar fades out with the boss";
     EXPECT_TRUE(army->IsInvoking("ShowWinPanel"));
     const Vector3 at = runner->transform()->position();
     StepSeconds(3.0);
