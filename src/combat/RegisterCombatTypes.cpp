@@ -2,6 +2,7 @@
 
 #include "combat/AttackObject.h"
 #include "combat/BlockHPBar.h"
+#include "combat/BossLook.h"
 #include "combat/BulletPool.h"
 #include "combat/Enemy.h"
 #include "combat/HealthObject.h"
@@ -44,5 +45,7 @@ void RegisterCombatTypes(engine::TypeRegistry& r) {
     if (!r.Find("AttackAnimCtrl")) r.Register<AttackAnimCtrl>("AttackAnimCtrl");
     if (!r.Find("Enemy")) r.Register<Enemy>("Enemy");
     if (!r.Find("BlockHPBar")) r.Register<BlockHPBar>("BlockHPBar");
+    if (!r.Find("BossTier")) r.Register<BossTier>("BossTier");
+    if (!r.Find("BossLook")) r.Register<BossLook>("BossLook");
     RegisterHazardTypes(r);
 }

@@ -7,6 +7,8 @@
 #include "tools/Game.h"
 #include "army/LevelUpSheetData.h"
 #include "flow/GameData.h"
+#include "army/LevelUpdater.h"
+#include "combat/BossLook.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Template.h"
 
@@ -67,6 +69,39 @@ TEST_F(ShippedData, TablesLoadWithTheirRows) {
     ASSERT_NE(sheet, nullptr) << Resources::lastError();
     EXPECT_EQ(sheet->Table.size(), 4u);
     EXPECT_EQ(Errors(), 0u);
+}
+
+TEST_F(ShippedData, BossesGrowOverTheLevelsAndTheLastIsPlainlyTheStrongest) {
+    using Tools::BossLook;
+    using Tools::LevelUpdater;
+    auto levels = Resources::Load<Data::LevelSceneData>("Data/LevelSceneData");
+    ASSERT_NE(levels, nullptr) << Resources::lastError();
+    struct Seen { std::string key; int hp; const Tools::BossTier* tier; size_t tierIndex; };
+    std::vector<Seen> bosses;
+    for (auto& row : levels->Table) {
+        GameObject* level = Instantiate(row.prefeb);
+        ASSERT_NE(level, nullptr) << row.sceneKey;
+        for (auto* look : level->GetComponentsInChildren<BossLook>(true)) {
+            auto* lu = look->GetComponent<LevelUpdater>();
+            ASSERT_TRUE(lu && lu->extra == "Boss") << row.sceneKey;
+            const Tools::BossTier* tier = look->TierFor(lu->attribute.hp);
+            ASSERT_NE(tier, nullptr) << row.sceneKey;
+            bosses.push_back({row.sceneKey, lu->attribute.hp, tier, (size_t)(tier - look->tiers.data())});
+        }
+        DestroyImmediate(level);
+    }
+    ASSERT_GE(bosses.size(), 3u);
+    for (size_t i = 1; i < bosses.size(); ++i) {
+        EXPECT_GT(bosses[i].hp, bosses[i - 1].hp) << bosses[i].key << " after " << bosses[i - 1].key;
+        EXPECT_GE(bosses[i].tierIndex, bosses[i - 1].tierIndex) << bosses[i].key << " looks weaker than " << bosses[i - 1].key;
+        EXPECT_GE(bosses[i].tier->size, bosses[i - 1].tier->size) << bosses[i].key;
+    }
+    const Seen& last = bosses.back();
+    EXPECT_EQ(last.key, levels->Table.back().sceneKey) << "the last level has the last boss";
+    EXPECT_GE(last.hp, bosses[bosses.size() - 2].hp * 6 / 5) << "plainly the strongest";
+    EXPECT_GT(last.tierIndex, bosses[bosses.size() - 2].tierIndex) << "and looks it";
+    EXPECT_GT(last.tier->size, bosses.front().tier->size);
+    EXPECT_GT(last.tier->crown, bosses.front().tier->crown);
 }
 
 }  // namespace
