@@ -8,6 +8,7 @@
 #include "army/LevelUpManager.h"
 #include "army/ModelParent.h"
 #include "army/ParticleManager.h"
+#include "effects/ImpactFeel.h"
 #include "effects/ObjectAutoFadeout.h"
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
@@ -184,6 +185,7 @@ void ModelChild::Dead(HealthObject* health) {
         if (u && u->type == Scripts::TamskGameKit::Tools::CharacterType::MeleeSoldier) EraseObject(army->meleeSoldierList, gameObject());
     }
     Audio::Raise("soldier_fall");
+    Scripts::TamskGameKit::Utils::ImpactFeel::SoldierLost();
     if (Animator* a = anim.get()) a->Play("Dead");
     if (Rigidbody* r = rb.get()) r->set_isKinematic(true);
     if (Collider* c = GetComponent<Collider>()) c->set_enabled(false);

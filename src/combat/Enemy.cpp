@@ -7,6 +7,7 @@
 
 #include "army/ModelParent.h"
 #include "army/ParticleManager.h"
+#include "effects/ImpactFeel.h"
 #include "effects/ObjectAutoFadeout.h"
 #include "combat/AttackObject.h"
 #include "combat/BlockHPBar.h"
@@ -125,7 +126,9 @@ void Enemy::Dead(HealthObject*) {
     LevelUpdater* lu = m_levelUpdater.get();
     if (!lu) return;
     Audio::Raise(SoundOf(lu, "wall_collapse", "boss_fall", "enemy_fall"));
-    if (lu->type == CharacterType::MeleeEnemy && lu->extra == "Boss") {
+    if (lu->type == CharacterType::Wall) Scripts::TamskGameKit::Utils::ImpactFeel::WallCollapsed();
+    if (IsBoss(lu)) {
+        Scripts::TamskGameKit::Utils::ImpactFeel::BossFell();
         if (CanvasGroup* g = cg.get()) TweenFade(g, 0.0f, 0.5f);
         if (army) army->ShowWinPanel(2.0f);
     }

@@ -1,3 +1,4 @@
+#include "effects/ImpactFeel.h"
 #include "effects/RegisterEffectsTypes.h"
 
 #include "effects/AnimatorTool.h"
@@ -14,6 +15,7 @@
 
 void RegisterEffectsTypes(engine::TypeRegistry& r) {
     using namespace Scripts::TamskGameKit;
+    if (!r.Find("ImpactFeel")) r.Register<Utils::ImpactFeel>("ImpactFeel");
     if (!r.Find("CollisionTrigger")) r.Register<CollisionTrigger>("CollisionTrigger");
     if (!r.Find("UITrigger")) r.Register<UI::Utils::UITrigger>("UITrigger");
     if (!r.Find("MaterialAnimation")) r.Register<Tools::MaterialAnimation>("MaterialAnimation");

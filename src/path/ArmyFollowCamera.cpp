@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/CameraShake.h"
 #include "platform/core/World.h"
 
 using namespace engine;
@@ -34,13 +35,17 @@ Vector3 ArmyFollowCamera::DesiredPosition() const {
 void ArmyFollowCamera::Start() { transform()->SetPositionAndRotation(DesiredPosition(), Quaternion::Euler(pitch, 0, 0)); }
 
 void ArmyFollowCamera::LateUpdate() {
+    // Follow from where the camera would stand without last frame's shake.
+    const Vector3 from = transform()->position() - shaken_;
     Vector3 want = DesiredPosition();
     Vector3 pos = want;
     if (damping > 0) {
         float k = 1.0f - std::exp(-world().deltaTime() * 3.0f / damping);
-        pos = Vector3::LerpUnclamped(transform()->position(), want, k);
+        pos = Vector3::LerpUnclamped(from, want, k);
     }
-    transform()->SetPositionAndRotation(pos, Quaternion::Euler(pitch, 0, 0));
+    const engine::CameraShake* shake = GetComponent<engine::CameraShake>();
+    shaken_ = shake ? shake->Offset() : Vector3(0, 0, 0);
+    transform()->SetPositionAndRotation(pos + shaken_, Quaternion::Euler(pitch, 0, 0));
 }
 
 void ArmyFollowCamera::Reflect(Type<ArmyFollowCamera>& t) {

@@ -28,4 +28,8 @@ public:
     void LateUpdate() override;
 
     static void Reflect(engine::Type<ArmyFollowCamera>& t);
+
+private:
+    // The shake added last frame: on top of the follow, never fed back into it.
+    engine::Vector3 shaken_{0, 0, 0};
 };

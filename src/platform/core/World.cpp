@@ -55,13 +55,20 @@ World::~World() {
 // ---------------------------------------------------------------------------------------------
 // Frame loop
 
+void World::HitStop(float seconds, float scale) {
+    if (!(seconds > 0)) return;
+    hitStopLeft_ = std::max(hitStopLeft_, seconds);
+    hitStopScale_ = std::clamp(scale, 0.0f, 1.0f);
+}
+
 void World::Step(float dt) {
     World* previous = current_;
     current_ = this;
     // 1. time
     if (dt < 0) dt = 0;
     unscaledDeltaTime_ = std::min(dt, kMaxDeltaTime);
-    deltaTime_ = unscaledDeltaTime_ * timeScale;
+    deltaTime_ = unscaledDeltaTime_ * timeScale * (hitStopLeft_ > 0 ? hitStopScale_ : 1.0f);
+    if (hitStopLeft_ > 0) hitStopLeft_ = std::max(0.0f, hitStopLeft_ - unscaledDeltaTime_);
     unscaledTime_ += unscaledDeltaTime_;
     time_ += deltaTime_;
     ++frameCount_;

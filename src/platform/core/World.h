@@ -65,6 +65,10 @@ public:
     double fixedTime() const { return fixedTime_; }
     bool inFixedStep() const { return inFixedStep_; }
     float timeScale = 1.0f;
+    // A hit-stop: game time runs at `scale` of timeScale for `seconds` of real time. It never
+    // writes timeScale, so a pause set while it runs is still there when it ends.
+    void HitStop(float seconds, float scale);
+    float hitStopLeft() const { return hitStopLeft_; }
     float fixedDeltaTime = 0.02f;
     static constexpr float kMaxDeltaTime = 1.0f / 3.0f;
     static constexpr int kMaxFixedStepsPerFrame = 8;
@@ -200,6 +204,7 @@ private:
     uint64_t randomState_ = 0;
 
     double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
+    float hitStopLeft_ = 0, hitStopScale_ = 1;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0;
     double fixedAccumulator_ = 0;
     uint64_t frameCount_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/data/Resources.h"
 #include "platform/render/Camera.h"
+#include "platform/render/CameraShake.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Light.h"
@@ -39,6 +40,7 @@ void RegisterRenderTypes(TypeRegistry& r) {
     r.Register<Renderer>("Renderer");
     r.Register<LineRenderer>("LineRenderer");
     r.Register<Camera>("Camera");
+    r.Register<CameraShake>("CameraShake");
     r.Register<ParticleSystem>("ParticleSystem");
     r.Register<Light>("Light");
     r.Register<MeshRenderer>("MeshRenderer");

@@ -346,6 +346,22 @@ TEST_F(TimeProbe, DeltaIsCappedAndScaled) {
     EXPECT_NEAR(world->time(), 1.0 / 3.0 + 0.05, 1e-6);
 }
 
+TEST_F(TimeProbe, HitStopSlowsGameTimeForRealSecondsAndNeverUnpauses) {
+    world->HitStop(0.25f, 0.2f);
+    world->Step(0.1f);
+    EXPECT_FLOAT_EQ(world->deltaTime(), 0.02f);
+    EXPECT_FLOAT_EQ(world->unscaledDeltaTime(), 0.1f) << "real time runs on";
+    // A pause set during the hit-stop is still there after it ends.
+    world->timeScale = 0.0f;
+    for (int i = 0; i < 5; ++i) world->Step(0.1f);
+    EXPECT_FLOAT_EQ(world->hitStopLeft(), 0.0f);
+    EXPECT_FLOAT_EQ(world->timeScale, 0.0f);
+    EXPECT_FLOAT_EQ(world->deltaTime(), 0.0f);
+    world->timeScale = 1.0f;
+    world->Step(0.1f);
+    EXPECT_FLOAT_EQ(world->deltaTime(), 0.1f) << "full speed once it is over";
+}
+
 TEST_F(TimeProbe, TransformHierarchyComposesPose) {
     GameObject* p = GameObject::Create("P");
     GameObject* c = GameObject::Create("C", p->transform());
