@@ -84,7 +84,7 @@ std::string Check(engine::World& w) {
 }  // namespace
 
 std::string CheckStartAssets(const std::string& dataRoot) {
-    engine::World* previous = engine::World::Current();
+    engine::World::CurrentScope restore;  // the caller's world is current again afterwards
     // Held back from the console: the caller prints the one line that matters.
     HeldLog held;
     std::string problem;
@@ -97,7 +97,6 @@ std::string CheckStartAssets(const std::string& dataRoot) {
         problem = Check(w);
         w.DestroyAll();
     }
-    if (previous) previous->MakeCurrent();
     return problem;
 }
 

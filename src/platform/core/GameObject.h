@@ -27,9 +27,15 @@ struct Coroutine {
     explicit operator bool() const { return id != 0; }
 };
 
+// The three per-frame loops a component can take part in (a frame runs FixedUpdate first).
+enum class UpdateLoop : uint8_t { Update, FixedUpdate, LateUpdate };
+constexpr size_t kUpdateLoops = 3;
+constexpr uint8_t LoopBit(UpdateLoop loop) { return (uint8_t)(1u << (unsigned)loop); }
+
 namespace callbacks {
 // Contacts: overrides a collision or trigger callback (physics calls only those components).
-constexpr uint8_t Update = 1, FixedUpdate = 2, LateUpdate = 4, Contacts = 8;
+constexpr uint8_t Update = LoopBit(UpdateLoop::Update), FixedUpdate = LoopBit(UpdateLoop::FixedUpdate),
+                  LateUpdate = LoopBit(UpdateLoop::LateUpdate), Contacts = 8;
 }
 
 class Component : public Object {
@@ -64,6 +70,19 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool paused) {}
     virtual void OnApplicationQuit() {}
+    // Contact callbacks, called after each physics step for what began (Enter), went on (Stay) or
+    // ended (Exit) touching: first on the components of the collider's own object, then on those
+    // of its rigid body's object, in the order the contacts began.
+    // - The Collision handed in is transient: its points live only for the call. Keep what you
+    //   need (a point, the other object as a Ref), never the Collision or a pointer into it.
+    // - A callback may destroy, deactivate or disable either side. Destroy takes effect at the end
+    //   of the frame; a side switched off now (SetActive(false), a disabled collider,
+    //   DestroyImmediate) hears no more of the contact and gets no Exit: the calls still due for
+    //   it in this step are skipped. Later contacts of the step are judged by each side's state
+    //   when their turn comes.
+    // - A callback may move either side, make objects or add colliders and receivers: physics
+    //   sees them from the next step, as the contacts of this step were found before any call.
+    // - A callback must not step the world or tear it down: both are refused with an error.
     virtual void OnCollisionEnter(const Collision&) {}
     virtual void OnCollisionStay(const Collision&) {}
     virtual void OnCollisionExit(const Collision&) {}
@@ -102,7 +121,7 @@ private:
     bool started_ = false;
     uint8_t mask_ = 0;
     uint32_t classId_ = 0;  // 0: made outside CreateComponentOf, always asked with dynamic_cast
-    int32_t listIndex_[3] = {-1, -1, -1};
+    int32_t listIndex_[kUpdateLoops] = {-1, -1, -1};  // by UpdateLoop
     template <class T> friend T* ComponentAs(Component* c);
 };
 

@@ -35,21 +35,22 @@ int World::RandomIndex(int count) {
 }
 
 World::~World() {
-    World* previous = current_;
-    current_ = this;  // objects torn down below may still ask for the world
-    DestroyAll();
-    graveyard_.clear();
-    for (auto& r : routines_)
-        if (r.handle) r.handle.destroy();
-    routines_.clear();
-    for (auto& a : async_)
-        if (a.handle) a.handle.destroy();
-    async_.clear();
-    // Services go in reverse order of creation.
-    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
-    systemOrder_.clear();
-    while (!systems_.empty()) systems_.pop_back();
-    current_ = previous == this ? nullptr : previous;
+    {
+        CurrentScope scope(this);  // objects torn down below may still ask for the world
+        DestroyAll();
+        graveyard_.clear();
+        for (auto& r : routines_)
+            if (r.handle) r.handle.destroy();
+        routines_.clear();
+        for (auto& a : async_)
+            if (a.handle) a.handle.destroy();
+        async_.clear();
+        // Services go in reverse order of creation.
+        for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) services_.erase(*it);
+        systemOrder_.clear();
+        while (!systems_.empty()) systems_.pop_back();
+    }
+    if (current_ == this) current_ = nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -62,8 +63,19 @@ void World::HitStop(float seconds, float scale) {
 }
 
 void World::Step(float dt) {
-    World* previous = current_;
-    current_ = this;
+    if (stepping_ || destroying_) {
+        Debug::LogError(std::string("World::Step refused: called from inside ") +
+                        (stepping_ ? "this world's own step" : "a teardown of this world's objects") +
+                        ". Let the frame end instead: run the work later with Invoke, a routine or "
+                        "Tweens::DelayedCall, and step the world only from the loop that owns it.");
+        return;
+    }
+    CurrentScope scope(this);
+    stepping_ = true;
+    struct EndOfStep {
+        bool& stepping;
+        ~EndOfStep() { stepping = false; }
+    } endOfStep{stepping_};
     // 1. time
     if (dt < 0) dt = 0;
     unscaledDeltaTime_ = std::min(dt, kMaxDeltaTime);
@@ -86,7 +98,7 @@ void World::Step(float dt) {
             ++steps;
             inFixedStep_ = true;
             RunPendingStarts();
-            RunList(1);
+            RunList(UpdateLoop::FixedUpdate);
             ForSystems([&](WorldSystem* s) { s->PhysicsStep(fixedDeltaTime); });
             inFixedStep_ = false;
         }
@@ -98,7 +110,7 @@ void World::Step(float dt) {
 
     // 5. Update
     RunPendingStarts();
-    RunList(0);
+    RunList(UpdateLoop::Update);
 
     // 6. routines, delayed calls, asynchronous continuations
     RunRoutines();
@@ -110,14 +122,13 @@ void World::Step(float dt) {
 
     // 8. animators, LateUpdate, render
     ForSystems([&](WorldSystem* s) { s->AnimationPhase(deltaTime_); });
-    RunList(2);
+    RunList(UpdateLoop::LateUpdate);
     if (renderHook) renderHook();
 
     // 9. end of frame
     ProcessDestroys();
     ForSystems([](WorldSystem* s) { s->EndOfFrame(); });
     if (listsDirty_) CompactLists();
-    current_ = previous ? previous : this;
 }
 
 namespace {
@@ -130,16 +141,19 @@ void CallEach(Component* const* items, size_t n) {
 }
 }  // namespace
 
-void World::RunList(int which) {
-    auto& list = lists_[(size_t)which];
+void World::RunList(UpdateLoop loop) {
+    auto& list = lists_[(size_t)loop];
     // Entries added while running wait in arrivals_ (they start next frame), so the list cannot
     // reallocate under the walk. Removed entries are nulled in place and compacted at the end of
     // the frame.
-    runningList_ = which;
-    if (which == 0) CallEach<&Component::Update>(list.data(), list.size());
-    else if (which == 1) CallEach<&Component::FixedUpdate>(list.data(), list.size());
-    else CallEach<&Component::LateUpdate>(list.data(), list.size());
-    runningList_ = -1;
+    runningAList_ = true;
+    runningLoop_ = loop;
+    switch (loop) {
+        case UpdateLoop::Update: CallEach<&Component::Update>(list.data(), list.size()); break;
+        case UpdateLoop::FixedUpdate: CallEach<&Component::FixedUpdate>(list.data(), list.size()); break;
+        case UpdateLoop::LateUpdate: CallEach<&Component::LateUpdate>(list.data(), list.size()); break;
+    }
+    runningAList_ = false;
     if (!arrivals_.empty()) {
         list.insert(list.end(), arrivals_.begin(), arrivals_.end());
         arrivals_.clear();
@@ -163,10 +177,10 @@ void World::CompactLists() {
 // A component's index is where it will stand in its list; one that arrives while that list runs
 // is parked in arrivals_ at the same index past the list's end.
 void World::Schedule(Component* c) {
-    for (int w = 0; w < 3; ++w) {
-        if (!(c->mask_ & (1 << w)) || c->listIndex_[w] >= 0) continue;
-        auto& list = lists_[(size_t)w];
-        if (w == runningList_) {
+    for (size_t w = 0; w < kUpdateLoops; ++w) {
+        if (!(c->mask_ & LoopBit((UpdateLoop)w)) || c->listIndex_[w] >= 0) continue;
+        auto& list = lists_[w];
+        if (runningAList_ && (UpdateLoop)w == runningLoop_) {
             c->listIndex_[w] = (int32_t)(list.size() + arrivals_.size());
             arrivals_.push_back(c);
         } else {
@@ -177,7 +191,7 @@ void World::Schedule(Component* c) {
 }
 
 void World::Unschedule(Component* c) {
-    for (int w = 0; w < 3; ++w) {
+    for (size_t w = 0; w < kUpdateLoops; ++w) {
         if (c->listIndex_[w] < 0) continue;
         auto& list = lists_[(size_t)w];
         const size_t at = (size_t)c->listIndex_[w];
@@ -471,6 +485,12 @@ void World::DestroyNow(GameObject* go) {
 }
 
 void World::DestroyAll() {
+    if (destroying_) {
+        Debug::LogError("World::DestroyAll refused: objects of this world are already being destroyed "
+                        "(it was called from an OnDestroy or OnDisable). Destroy what is left with "
+                        "Destroy(object): the running pass carries those out too.");
+        return;
+    }
     destroying_ = true;
     while (!roots_.empty()) DestroyNow(roots_.back());
     destroying_ = false;
@@ -667,26 +687,22 @@ std::vector<GameObject*> World::FindGameObjectsWithTag(const std::string& tag) c
 }
 
 void World::SetApplicationPause(bool paused) {
-    World* previous = current_;
-    current_ = this;
+    CurrentScope scope(this);
     for (Component* c : FindObjectsOfType<Component>()) {
         Ref<Component> r(c);
         if (r && c->enabled()) c->OnApplicationPause(paused);
     }
     ForSystems([paused](WorldSystem* s) { s->OnApplicationPause(paused); });
-    current_ = previous ? previous : this;
 }
 
 void World::ApplicationQuit() {
-    World* previous = current_;
-    current_ = this;
+    CurrentScope scope(this);
     for (Component* c : FindObjectsOfType<Component>()) {
         Ref<Component> r(c);
         if (r) c->OnApplicationQuit();
     }
     ForSystems([](WorldSystem* s) { s->OnApplicationQuit(); });
     quitRequested_ = true;
-    current_ = previous ? previous : this;
 }
 
 bool World::AnySingleInstanceAlive() const {

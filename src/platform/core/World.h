@@ -46,12 +46,29 @@ public:
     // The world game code talks to (the latest one made, until it is destroyed).
     static World* Current() { return current_; }
     void MakeCurrent() { current_ = this; }
+    // Makes `world` current for a scope (if given) and puts the world that was current back at its
+    // end; when none was, the scope's own world stays current.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(World* world = nullptr) : previous_(current_), world_(world) {
+            if (world) current_ = world;
+        }
+        ~CurrentScope() { current_ = previous_ ? previous_ : world_; }
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        World* previous_;
+        World* world_;
+    };
 
     const WorldOptions& options() const { return options_; }
     void set_saveFolder(const std::string& f) { options_.saveFolder = f; }
     void set_dataRoot(const std::string& d) { options_.dataRoot = d; }
 
     // ---- frame loop ----
+    // One frame. Refused, with an error naming the fix, from inside this world's own step or
+    // while it tears its objects down (a callback wanting a frame to pass waits for the next one).
     void Step(float dt);
     std::function<void()> renderHook;  // set by the app; runs in step 8 after LateUpdate
     void RunPendingStarts();
@@ -79,7 +96,11 @@ public:
     void FinishConstruction(GameObject* root);
     void Destroy(Object* obj, float delay = 0.0f);
     void DestroyImmediate(Object* obj);
+    // Destroys every object now. Refused, with an error naming the fix, while objects are already
+    // being destroyed (from an OnDestroy or OnDisable during a destroy pass or another DestroyAll).
     void DestroyAll();
+    bool stepping() const { return stepping_; }
+    bool destroying() const { return destroying_; }
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
     GameObject* Find(const std::string& name) const;  // active objects only
@@ -175,7 +196,7 @@ private:
         Ref<Object> target;
     };
 
-    void RunList(int which);
+    void RunList(UpdateLoop loop);
     void CompactLists();
     void Schedule(Component* c);
     void Unschedule(Component* c);
@@ -212,15 +233,17 @@ private:
     bool quitRequested_ = false;
 
     std::vector<GameObject*> roots_;
-    std::array<std::vector<Component*>, 3> lists_;  // Update, FixedUpdate, LateUpdate
+    std::array<std::vector<Component*>, kUpdateLoops> lists_;  // by UpdateLoop
     bool listsDirty_ = false;
-    int runningList_ = -1;                 // the list RunList is walking, or -1
+    bool runningAList_ = false;            // RunList is walking the list of runningLoop_
+    UpdateLoop runningLoop_ = UpdateLoop::Update;
     std::vector<Component*> arrivals_;     // scheduled into the running list; appended after it
     std::vector<Ref<Component>> pendingStarts_;
     std::vector<Ref<Object>> destroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<std::unique_ptr<Object>> graveyard_;  // freed after the destroy pass
-    bool destroying_ = false;
+    bool destroying_ = false;  // a destroy pass or DestroyAll is under way
+    bool stepping_ = false;
 
     std::vector<RoutineEntry> routines_;
     uint64_t nextRoutineId_ = 0;

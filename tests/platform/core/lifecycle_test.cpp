@@ -427,4 +427,80 @@ TEST_F(LifecycleTest, SystemMadeDuringAPhaseJoinsTheNextPhase) {
     EXPECT_EQ(world->FindSystem<LateSystem>()->tweens, 2);
 }
 
+// Steps or tears down its own world from inside the world's callbacks.
+enum class Reenter { StepInUpdate, StepInOnDestroy, DestroyAllInOnDestroy };
+struct Reentrant : Component {
+    Reenter how = Reenter::StepInUpdate;
+    void Update() override {
+        if (how == Reenter::StepInUpdate) world().Step(1.0f / 60.0f);
+    }
+    void OnDestroy() override {
+        if (how == Reenter::StepInOnDestroy) world().Step(1.0f / 60.0f);
+        if (how == Reenter::DestroyAllInOnDestroy) world().DestroyAll();
+    }
+};
+
+TEST_F(LifecycleTest, AStepFromInsideAStepIsRefusedNamingTheFix) {
+    GameObject::Create("Reentrant")->AddComponent<Reentrant>();
+    const uint64_t before = world->frameCount();
+    StepFrames(1);
+    EXPECT_EQ(world->frameCount(), before + 1);  // the inner step did not run
+    EXPECT_TRUE(LoggedAt(LogType::Error, "World::Step refused: called from inside this world's own step"));
+    EXPECT_TRUE(Logged("Invoke, a routine or Tweens::DelayedCall"));
+    EXPECT_FALSE(world->stepping());
+    StepFrames(2);  // the guard is let go after each frame
+    EXPECT_EQ(world->frameCount(), before + 3);
+}
+
+// A teardown reached from a callback of a teardown is refused; the outer one finishes its work.
+TEST_F(LifecycleTest, ATeardownOrStepFromInsideATeardownIsRefused) {
+    struct Case {
+        const char* name;
+        Reenter how;
+        bool destroyAll;  // the outer teardown: DestroyAll, or the end-of-frame destroy pass
+        const char* refusal;
+    };
+    for (const Case& c : {
+             Case{"DestroyAll in a destroy pass", Reenter::DestroyAllInOnDestroy, false, "World::DestroyAll refused"},
+             Case{"DestroyAll in DestroyAll", Reenter::DestroyAllInOnDestroy, true, "World::DestroyAll refused"},
+             Case{"Step in DestroyAll", Reenter::StepInOnDestroy, true, "a teardown of this world's objects"},
+         }) {
+        SCOPED_TRACE(c.name);
+        log->lines.clear();
+        GameObject* victim = GameObject::Create("Victim");
+        victim->AddComponent<Reentrant>()->how = c.how;
+        Ref<GameObject> bystander = GameObject::Create("Bystander");
+        const uint64_t frames = world->frameCount();
+        if (c.destroyAll) {
+            world->DestroyAll();
+            EXPECT_TRUE(world->roots().empty());
+        } else {
+            Destroy(victim);
+            StepFrames(1);
+            EXPECT_TRUE(bystander) << "the refused DestroyAll destroyed the rest of the world";
+        }
+        EXPECT_TRUE(LoggedAt(LogType::Error, c.refusal));
+        EXPECT_EQ(world->frameCount(), frames + (c.destroyAll ? 0 : 1));
+        EXPECT_FALSE(world->destroying());
+        world->DestroyAll();
+    }
+}
+
+TEST_F(LifecycleTest, SteppingOrDestroyingAnotherWorldLeavesTheCurrentOneCurrent) {
+    World* mine = world.get();
+    {
+        World other;
+        EXPECT_EQ(World::Current(), &other);  // a new world is current
+        mine->MakeCurrent();
+        other.Step(1.0f / 60.0f);
+        EXPECT_EQ(World::Current(), mine);
+        {
+            World::CurrentScope scope(&other);
+            EXPECT_EQ(World::Current(), &other);
+        }
+        EXPECT_EQ(World::Current(), mine);
+    }
+    EXPECT_EQ(World::Current(), mine);
+}
+
 }  // namespace
