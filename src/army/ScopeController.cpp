@@ -1,6 +1,7 @@
 #include "army/ScopeController.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "army/ModelParent.h"
 #include "combat/Enemy.h"
@@ -16,7 +17,9 @@ constexpr float kFadeTime = 0.5f;
 constexpr float kDestroyDelay = 0.6f;
 
 std::string PointText(const Vector3& p) {
-    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")";
+    char text[96];
+    std::snprintf(text, sizeof text, "(%f, %f, %f)", p.x, p.y, p.z);
+    return text;
 }
 }  // namespace
 

@@ -290,7 +290,8 @@ namespace {
 // Renames `path` to the first free "<path><suffix>[-n]"; that name, or "" with errno set.
 std::string MoveAside(const std::string& path, const char* suffix, const SettingsFileOps& ops) {
     for (int n = 1; n <= 100; ++n) {
-        std::string aside = path + suffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::string aside = path + suffix;
+        if (n > 1) aside += '-' + std::to_string(n);
         if (ops.kind(aside) != SettingsFileKind::Missing) continue;
         return ops.rename(path, aside) == 0 ? aside : std::string();
     }
