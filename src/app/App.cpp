@@ -84,8 +84,14 @@ int StartWorld(engine::World& world, const AppOptions& o) {
         world.GetSystem<engine::SettingsSystem>().store().DeleteAll();
         world.GetSystem<engine::SettingsSystem>().store().Save();
     }
-    // 1-based on the command line, a row of the level table in the store.
-    if (o.level > 0) world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", o.level - 1);
+    // A name or a 1-based row on the command line, a 0-based row of the level table in the store.
+    int row = o.level > 0 ? o.level - 1 : -1;
+    if (!o.levelName.empty()) {
+        std::string error;
+        row = tools::LevelRowNamed(world.options().dataRoot, o.levelName, error);
+        if (row < 0) return Fail(kExitUsage, "--level " + o.levelName + ": " + error);
+    }
+    if (row >= 0) world.GetSystem<engine::SettingsSystem>().store().SetInt("CurrentLevel", row);
     if (Replays().recorder) Replays().recorder->Begin(world, Replays().switches);
     tools::StartGameSystems(world);
     // Held back from the console while loading, so a failure reads as the one line below.

@@ -1,5 +1,7 @@
 #include "app/Cli.h"
 
+#include <cctype>
+
 #include "tools/OptionReader.h"
 
 namespace app {
@@ -20,7 +22,7 @@ const char* UsageText() {
            "  --autoplay-levels N  the bot quits after N settled levels\n"
            "  --frames N         stop after N frames\n"
            "  --seconds S        stop after S seconds of game time\n"
-           "  --level N          start at level N\n"
+           "  --level L          start at level L: its name (Level7, Puzzle1) or its row (1 is the first)\n"
            "  --fresh            forget the stored settings and progress first\n"
            "  --save-dir DIR     keep settings in DIR instead of the user's data folder\n"
            "  --data-dir DIR     read the game data from DIR (the folder holding Resources/)\n"
@@ -87,9 +89,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
             if (!ParseWhole(flag, value, 0, 4294967295LL, n, error)) return false;
             o.autoplaySeed = (unsigned)n;
         } else if (flag == "--level") {
-            if (!opt.NeedValue("a level number")) return false;
-            if (!ParseWhole(flag, value, 1, 1000000, n, error)) return false;
-            o.level = (int)n;
+            if (!opt.NeedValue("a level name or number")) return false;
+            o.level = -1;
+            o.levelName.clear();
+            // A name (Level7, Puzzle1) is looked up in the level table once the data folder is known.
+            if (!value.empty() && std::isalpha((unsigned char)value[0]))
+                o.levelName = value;
+            else if (!ParseWhole(flag, value, 1, 1000000, n, error))
+                return false;
+            else
+                o.level = (int)n;
         } else if (flag == "--seconds") {
             if (!opt.NeedValue("a number of seconds")) return false;
             if (!ParseSeconds(flag, value, o.seconds, error)) return false;

@@ -14,7 +14,8 @@ struct AppOptions {
     int autoplayLevels = -1;         // < 0: the bot plays on
     long long frames = -1;   // < 0: no limit
     double seconds = -1.0;   // < 0: no limit
-    int level = -1;          // < 0: whatever the saved progress says
+    int level = -1;          // < 0: whatever the saved progress says (or `levelName`)
+    std::string levelName;   // `--level Level7`: a row of the level table by its name
     bool fresh = false;
     std::string saveDir;     // empty: the user's data folder
     std::string dataDir;     // empty: the built-in search

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tools {
 
@@ -10,6 +11,13 @@ void RegisterAllTypes();
 
 // `--debug`: the developer buttons that settle a level show on the game panel.
 void ShowDeveloperButtons();
+
+// The 0-based row of the level table (`Resources/Data/LevelSceneData.json` under `dataRoot`) that a
+// level name a person typed stands for ("Level7", "level 7", "Puzzle1"); -1 with a one-line
+// `error` naming the table when no row has that name or the table cannot be read.
+int LevelRowNamed(const std::string& dataRoot, const std::string& name, std::string& error);
+// The shown names of the table's rows, in order ("Level 1", "Puzzle 1"); empty when it cannot be read.
+std::vector<std::string> LevelNames(const std::string& dataRoot);
 
 // Why the game stopped itself (a level or panel could not be made while playing); "" when it did not.
 std::string GameStopReason();

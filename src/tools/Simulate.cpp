@@ -254,6 +254,8 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
     // A level the game refused (or could not make) ends the run at once: an error, not a stall.
     if (std::string why = GameStopReason(); !why.empty()) {
         Debug::LogError("simulate: " + why);
+        // On the run's own output too, where the parent reads the reason its line gives.
+        std::fprintf(stderr, "%s\n", why.c_str());
         r.outcome = "error";
         return r;
     }
@@ -264,6 +266,12 @@ SimRun PlayOneRun(const std::string& dataRoot, const std::string& saveDir, int l
 }
 
 namespace {
+
+// Each run gets its level's name from the table's rows ("Level 7" for row 8).
+void NameLevels(std::vector<SimRun>& runs, const std::vector<std::string>& names) {
+    for (auto& r : runs)
+        if (r.level >= 1 && r.level <= (int)names.size()) r.name = names[(size_t)r.level - 1];
+}
 
 int LevelCount(const std::string& dataRoot, std::string& error) {
     std::string file = dataRoot + "/Resources/Data/LevelSceneData.json", text;
@@ -489,9 +497,14 @@ Played PlayJobs(const std::string& exe, const std::vector<Job>& jobs, const std:
         bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::getline(in, line) && ParseSimCsvRow(line, r);
         if (!ok || r.outcome == "error") {
             if (!ok) r = {j.level, "", j.plan, j.run, j.seed, "error"};
+            // A run that stopped the game says why on its own output (a level that cannot be made names its file).
+            std::string why;
+            std::ifstream said(work + "/" + j.name + ".out");
+            std::getline(said, why);
             p.failures.push_back({j.name, WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                          : ok                ? "the bot could not play the level to its end"
-                                                              : "exit status " + std::to_string(WEXITSTATUS(status))});
+                                          : ok && !why.empty() ? why
+                                          : ok                 ? "the bot could not play the level to its end"
+                                                               : "exit status " + std::to_string(WEXITSTATUS(status))});
         } else if (r.outcome == "timeout") {
             p.stalls.push_back(j.name);
         } else {
@@ -557,7 +570,7 @@ constexpr int kShardFormat = 1;
 std::string ShardName(int k, int n) { return std::to_string(k) + "/" + std::to_string(n); }
 
 bool WriteShard(const std::string& outDir, const SimCommand& c, const std::string& dataHash, int k, int n,
-                const Played& p) {
+                const Played& p, const std::vector<std::string>& levelNames) {
     const std::string csv = CsvOf(p.results);
     // Kept by name: the merge finds the logs under the shard's folder wherever it was fetched to.
     Json failures = Json::array();
@@ -573,7 +586,8 @@ bool WriteShard(const std::string& outDir, const SimCommand& c, const std::strin
            {"failures", failures},
            {"timeouts", p.stalls},
            {"processes", p.processes},
-           {"wallSeconds", std::round(p.wallSeconds * 10) / 10}};
+           {"wallSeconds", std::round(p.wallSeconds * 10) / 10},
+           {"levelNames", levelNames}};
     const std::string csvPath = (fs::path(outDir) / "shard.csv").string();
     const std::string manifestPath = (fs::path(outDir) / "shard.json").string();
     if (!WriteFile(csvPath, csv) || !WriteFile(manifestPath, m.dump(2) + "\n")) {
@@ -596,6 +610,7 @@ struct Shard {
     std::vector<SimRun> rows;
     std::vector<Failure> failures;
     std::vector<std::string> timeouts;
+    std::vector<std::string> levelNames;  // of the level table, row by row (older shards: none)
     double wallSeconds = 0;
 };
 
@@ -653,6 +668,8 @@ bool ReadShard(const std::string& dir, Shard& s, std::string& error) {
         s.failures.push_back({e["run"].get<std::string>(), e["reason"].get<std::string>()});
     }
     if (m.contains("wallSeconds") && m["wallSeconds"].is_number()) s.wallSeconds = m["wallSeconds"].get<double>();
+    if (m.contains("levelNames") && m["levelNames"].is_array())
+        for (auto& e : m["levelNames"]) s.levelNames.push_back(e.is_string() ? e.get<std::string>() : std::string());
     if (!m.contains("command") || !m["command"].is_object()) return bad("command", "expected the command's options");
     const Json& c = m["command"];
     s.commandJson = c;
@@ -801,6 +818,7 @@ int RunMergeCommand(const std::vector<std::string>& args) {
     char timing[256];
     std::snprintf(timing, sizeof timing, "Merged %d shards: %.1f s of play, %.1f s of wall time over all shards.", ref->n,
                   PlayedSeconds(results), wall);
+    NameLevels(results, ref->levelNames);
     if (!WriteResults(o.outDir, results, AboutLine(ref->command, results.size()), timing)) return 2;
     PrintStalls(stalls, std::atof(ref->command.maxSeconds.c_str()));
     if (!failures.empty()) {
@@ -842,7 +860,22 @@ int RunSimulateCommand(const std::vector<std::string>& args, const DataRootResol
         std::fprintf(stderr, "troopline simulate: %s\n", error.c_str());
         return 2;
     }
-    SimCommand command{o.levelFrom, o.levelTo < 0 ? count : o.levelTo, o.runs, o.plans, o.seed, FixedText(o.maxSeconds, 3)};
+    int from = o.levelFrom, to = o.levelTo;
+    for (auto [name, row] : {std::pair{&o.levelFromName, &from}, std::pair{&o.levelToName, &to}}) {
+        if (name->empty()) continue;
+        const int found = LevelRowNamed(dataRoot, *name, error);
+        if (found < 0) {
+            std::fprintf(stderr, "troopline simulate: --levels %s: %s\n", name->c_str(), error.c_str());
+            return 2;
+        }
+        *row = found + 1;
+    }
+    if (to >= 0 && to < from) {
+        std::fprintf(stderr, "troopline simulate: --levels needs A-B with A no later than B in the level table (rows %d-%d)\n",
+                     from, to);
+        return 2;
+    }
+    SimCommand command{from, to < 0 ? count : to, o.runs, o.plans, o.seed, FixedText(o.maxSeconds, 3)};
     if (count == 0 || command.from > count || command.to > count) {
         std::fprintf(stderr, "troopline simulate: the level table has %d level%s; --levels %d-%d is outside it\n", count,
                      count == 1 ? "" : "s", command.from, command.to);
@@ -873,8 +906,10 @@ int RunSimulateCommand(const std::vector<std::string>& args, const DataRootResol
     const size_t allRuns = jobs.size();
     if (sharded) jobs = ShardJobs(jobs, o.shardIndex, o.shardCount);
     Played p = PlayJobs(exe, jobs, work, dataRoot, o.maxSeconds, o.jobs);
+    const std::vector<std::string> names = LevelNames(dataRoot);
+    NameLevels(p.results, names);
     if (sharded) {
-        if (!WriteShard(o.outDir, command, dataHash, o.shardIndex, o.shardCount, p)) return 2;
+        if (!WriteShard(o.outDir, command, dataHash, o.shardIndex, o.shardCount, p, names)) return 2;
     } else if (!WriteResults(o.outDir, p.results, AboutLine(command, allRuns), TimingLine(p, PlayedSeconds(p.results)))) {
         return 2;
     }

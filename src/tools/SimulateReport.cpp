@@ -89,11 +89,16 @@ std::string Esc(const std::string& s) {
 
 // ---- charts ----
 // The label a level goes by on the axes and over its table.
+std::string LevelName(const std::vector<SimRun>& runs, int level) {
+    for (auto& r : runs)
+        if (r.level == level && !r.name.empty()) return r.name;
+    return "Level " + std::to_string(level);
+}
 std::string LevelLabel(const std::vector<SimRun>& runs, int level) {
     std::string kind;
     for (auto& r : runs)
         if (r.level == level && !r.kind.empty()) kind = r.kind;
-    return "Level " + std::to_string(level) + (kind.empty() || kind == "runner" ? "" : " (" + kind + ")");
+    return LevelName(runs, level) + (kind.empty() || kind == "runner" ? "" : " (" + kind + ")");
 }
 
 // Layout: every level gets a slot wide enough for its bars, whatever the number of levels; axis
@@ -384,7 +389,7 @@ std::string SimSummaryTable(const std::vector<SimRun>& runs) {
     auto stats = Summarise(runs);
     std::ostringstream o;
     char line[256];
-    std::snprintf(line, sizeof line, "%-6s %-7s %5s %5s %5s %8s %6s %8s %10s %6s %6s\n", "level", "plan", "runs", "won",
+    std::snprintf(line, sizeof line, "%-9s %-7s %5s %5s %5s %8s %6s %8s %10s %6s %6s\n", "level", "plan", "runs", "won",
                   "lost", "timeout", "win%", "seconds", "army@boss", "fallen", "gold");
     o << line;
     for (int level : LevelsOf(runs))
@@ -393,8 +398,8 @@ std::string SimSummaryTable(const std::vector<SimRun>& runs) {
             if (it == stats.end()) continue;
             const Stats& s = it->second;
             std::string boss = s.bossRuns ? FixedText(s.boss / s.bossRuns, 1) : "-";
-            std::snprintf(line, sizeof line, "%-6d %-7s %5d %5d %5d %8d %6.1f %8.2f %10s %6.1f %6.0f\n", level,
-                          plan.c_str(), s.runs, s.wins, s.losses, s.timeouts + s.errors, s.winRate(), s.meanSeconds(),
+            std::snprintf(line, sizeof line, "%-9s %-7s %5d %5d %5d %8d %6.1f %8.2f %10s %6.1f %6.0f\n",
+                          LevelName(runs, level).c_str(), plan.c_str(), s.runs, s.wins, s.losses, s.timeouts + s.errors, s.winRate(), s.meanSeconds(),
                           boss.c_str(), s.lost / s.runs, s.gold / s.runs);
             o << line;
         }

@@ -23,6 +23,9 @@ struct SimRun {
     int armyAtBoss = -1;
     int soldiersLost = 0;
     int gold = 0;  // gold earned by the run
+    // The level's name ("Level 7", "Puzzle 1"), from the level table; not a CSV column. Empty:
+    // labelled by its row.
+    std::string name = {};
 };
 
 const char* SimCsvHeader();

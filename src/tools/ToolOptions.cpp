@@ -1,5 +1,7 @@
 #include "tools/ToolOptions.h"
 
+#include <cctype>
+
 #include "tools/OptionReader.h"
 
 namespace tools {
@@ -41,7 +43,8 @@ const char* SimulateUsageText() {
     return "Usage: troopline simulate [--levels A-B] [--runs N] [--plan win|lose|random] [--seed S] [--jobs J] [--out DIR]\n"
            "  Plays each level N times headless with the autoplay bot, on every core (one process per run), and\n"
            "  writes DIR/simulation.csv, DIR/report.html (charts, self-contained) and DIR/report.svg.\n"
-           "  --levels A-B       the levels to play, 1-based rows of the level table (A alone: one level; default all)\n"
+           "  --levels A-B       the levels to play, by name (Level7-Level9) or 1-based row of the level table\n"
+           "                     (A alone: one level; default all)\n"
            "  --runs N           runs per level and plan (default 10)\n"
            "  --plan P[,P...]    win, lose or random, or several separated by commas (default win,lose,random)\n"
            "  --seed S           seed of the random plan (default 1): the same seed gives the same CSV\n"
@@ -180,13 +183,18 @@ bool ParseSimulateCommandLine(const std::vector<std::string>& args, SimulateOpti
         if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--levels") {
-            if (!opt.NeedValue("a level range such as 1-4")) return false;
+            if (!opt.NeedValue("a level range such as 1-4 or Level7-Level9")) return false;
             size_t dash = value.find('-');
-            long long a = 0, b = 0;
-            if (!ParseWhole(flag, value.substr(0, dash), 1, 1000000, a, error)) return false;
-            if (dash == std::string::npos) b = a;
-            else if (!ParseWhole(flag, value.substr(dash + 1), 1, 1000000, b, error)) return false;
-            if (b < a) {
+            const std::string first = value.substr(0, dash), last = dash == std::string::npos ? first : value.substr(dash + 1);
+            // Each end a level name (Level7, Puzzle1) or a 1-based row.
+            auto isName = [](const std::string& v) { return !v.empty() && std::isalpha((unsigned char)v[0]); };
+            o.levelFromName = isName(first) ? first : "";
+            o.levelToName = isName(last) ? last : "";
+            long long a = 1, b = 1;
+            if (!isName(first) && !ParseWhole(flag, first, 1, 1000000, a, error)) return false;
+            if (!isName(last) && !ParseWhole(flag, last, 1, 1000000, b, error)) return false;
+            // With a name, the order is checked once the names are rows.
+            if (!isName(first) && !isName(last) && b < a) {
                 error = flag + " needs A-B with A no more than B, got '" + value + "'";
                 return false;
             }

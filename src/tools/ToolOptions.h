@@ -24,6 +24,8 @@ const char* CheckUsageText();
 struct SimulateOptions {
     int levelFrom = 1;
     int levelTo = -1;  // < 0: the last level of the table
+    // `--levels Level7-Level9`: ends given by name, found in the level table once the data folder is known.
+    std::string levelFromName, levelToName;
     int runs = 10;
     std::vector<std::string> plans{"win", "lose", "random"};
     unsigned seed = 1;

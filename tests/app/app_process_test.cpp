@@ -46,7 +46,7 @@ TEST_F(AppProcess, HeadlessRunOverASmallSceneEndsCleanlyWithoutAnyDisplay) {
 TEST_F(AppProcess, HelpListsTheOptionsAndSucceeds) {
     auto r = RunTroopline({"--help"}, NoDisplay(), dir);
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* flag : {"--headless", "--autoplay", "--frames N", "--seconds S", "--level N", "--fresh",
+    for (const char* flag : {"--headless", "--autoplay", "--frames N", "--seconds S", "--level L", "--fresh",
                              "--save-dir DIR", "--data-dir DIR", "--screenshot FILE", "--at S", "--log FILE", "--debug"})
         EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }

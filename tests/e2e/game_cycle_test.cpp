@@ -11,6 +11,7 @@
 #include "tools/StartScene.h"
 #include "flow/GameManager.h"
 #include "platform/core/Runner.h"
+#include "platform/data/SettingsStore.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Graphic.h"
 #include "ui/LevelPanels.h"
@@ -92,6 +93,20 @@ TEST_F(GameCycleE2E, LevelFlagStartsAtThatLevel) {
     auto r = Play({"--fresh", "--level", "2", "--frames", "5"}, log);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(ReadAll(log).find("Load Scene Success Level2(Clone)"), std::string::npos);
+    // By its name: Level7 is the eighth row, after the first puzzle.
+    const struct { const char* name; const char* root; int row; } named[] = {
+        {"Level7", "Level7(Clone)", 7}, {"puzzle1", "Puzzle1(Clone)", 6}, {"Level 10", "Level10(Clone)", 11}};
+    for (const auto& n : named) {
+        const std::string namedLog = dir + "/" + n.name + ".log";
+        auto byName = Play({"--fresh", "--level", n.name, "--frames", "5"}, namedLog);
+        ASSERT_EQ(byName.exitCode, 0) << n.name << ": " << byName.err;
+        EXPECT_NE(ReadAll(namedLog).find(std::string("Load Scene Success ") + n.root), std::string::npos) << n.name;
+        EXPECT_EQ(engine::SettingsStore(dir + "/save").GetInt("CurrentLevel", -1), n.row) << "the stored level stays the row index";
+    }
+    auto unknown = Play({"--fresh", "--level", "Level99", "--frames", "5"}, dir + "/unknown.log");
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("--level Level99: no level named 'Level99' in "), std::string::npos) << unknown.err;
+    EXPECT_NE(unknown.err.find("LevelSceneData.json"), std::string::npos) << unknown.err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "TestWorld.h"
@@ -129,9 +130,38 @@ TEST_F(SimulateCommand, ALevelTheGameRefusesIsAnErrorRunAtOnceWithTheCheckersLin
     EXPECT_NE(log.find("Level1.json: Puzzle1/Blocks/Red: BlockRoller.targetRotateCount: must be 0 to 64"), std::string::npos) << log;
 }
 
+TEST_F(SimulateCommand, LevelsGoByTheirNamesAndOneThatCannotBeMadeIsAnErrorNamingItsFile) {
+    auto named = Simulate({"--levels", "Puzzle1-Level7", "--plan", "win", "--runs", "1"}, dir + "/named");
+    ASSERT_EQ(named.exitCode, 0) << named.out << named.err;
+    std::vector<SimRun> runs = ReadCsv(dir + "/named/simulation.csv");
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].level, 7) << "Puzzle1 is the seventh row";
+    EXPECT_EQ(runs[1].level, 8) << "Level7 the eighth";
+    EXPECT_EQ(runs[0].kind, "puzzle");
+    // The summary and the report name them as the game does, not by row.
+    const std::string html = ReadAll(dir + "/named/report.html");
+    EXPECT_NE(html.find("Puzzle 1 (puzzle)"), std::string::npos);
+    EXPECT_NE(html.find("Level 7"), std::string::npos);
+    EXPECT_EQ(html.find("Level 8"), std::string::npos) << "row 8 is Level7";
+    EXPECT_NE(named.out.find("Level 7 "), std::string::npos) << named.out;
+
+    // A copy of the game data whose Level2 cannot be built.
+    const std::string data = dir + "/data";
+    std::filesystem::copy(testing_support::SourceDir() + "/data", data, std::filesystem::copy_options::recursive);
+    std::ofstream(data + "/Resources/Levels/Level2.json", std::ios::trunc)
+        << R"({"name": "Level2", "components": [{"component": "NoSuchThing"}]})";
+    auto broken = Simulate({"--levels", "Level2", "--plan", "win", "--runs", "1", "--data-dir", data}, dir + "/broken");
+    EXPECT_EQ(broken.exitCode, 1) << broken.out << broken.err;
+    runs = ReadCsv(dir + "/broken/simulation.csv");
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].outcome, "error") << "not a timeout";
+    EXPECT_NE((broken.out + broken.err).find("Level2.json"), std::string::npos) << broken.out << broken.err;
+}
+
 TEST_F(SimulateCommand, BadCommandLinesAndLevelsOutsideTheTableCannotRun) {
     for (auto args : std::vector<std::vector<std::string>>{
-             {"--levels", "3-1"}, {"--levels", "1-99"}, {"--plan", "cheat"}, {"--runs", "0"}, {"--jobs", "x"},
+             {"--levels", "3-1"}, {"--levels", "1-99"}, {"--levels", "Level9-Level7"}, {"--levels", "Level99"},
+             {"--levels", "Level7-3x"}, {"--plan", "cheat"}, {"--runs", "0"}, {"--jobs", "x"},
              {"--frobnicate"}, {"--child-run", "0"}, {"--shard", "0/3"}, {"--shard", "4/3"}, {"--shard", "3"},
              {"--shard", "a/b"}, {"--shard", "1/3", "--shard-from-env"}, {"--shard-count", "3"},
              {"--shard-from-env=1"}, {"merge"}, {"merge", "--frobnicate"}}) {
