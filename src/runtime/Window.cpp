@@ -61,6 +61,15 @@ bool Window::Open(const char* title, int width, int height, std::string& error) 
         return false;
     }
     sdlStarted_ = true;
+    // With no display SDL falls back to a driver that draws nowhere: the game would run unseen.
+    // Those drivers stay there for whoever asks for them by name (SDL_VIDEODRIVER=offscreen).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run it in a desktop "
+                "session, or set SDL_VIDEODRIVER=offscreen to run it unseen";
+        return false;
+    }
 #if defined(__ANDROID__) || defined(__EMSCRIPTEN__) || defined(TROOPLINE_GLES)
     gles_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);

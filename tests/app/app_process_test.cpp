@@ -43,6 +43,20 @@ TEST_F(AppProcess, HeadlessRunOverASmallSceneEndsCleanlyWithoutAnyDisplay) {
     EXPECT_TRUE(std::filesystem::exists(dir + "/run.log"));
 }
 
+TEST_F(AppProcess, WithoutADisplayTheGameSaysSoInsteadOfRunningUnseen) {
+    // No display and no driver asked for: SDL alone would fall back to drawing nowhere.
+    auto r = RunTroopline({"--frames", "30", "--save-dir", saveDir, "--data-dir", Fixture("render")},
+                          {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}}, dir);
+    EXPECT_EQ(r.exitCode, 3) << r.out << r.err;
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << r.err;
+    // Asked for by name, the offscreen driver still runs the game.
+    auto asked = RunTroopline({"--frames", "30", "--save-dir", saveDir, "--data-dir", Fixture("render")},
+                              {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", "offscreen"}}, dir);
+    if (asked.exitCode == 3) GTEST_SKIP() << "no GL context through the offscreen driver here: " << asked.err;
+    EXPECT_EQ(asked.exitCode, 0) << asked.err;
+}
+
 TEST_F(AppProcess, HelpListsTheOptionsAndSucceeds) {
     auto r = RunTroopline({"--help"}, NoDisplay(), dir);
     EXPECT_EQ(r.exitCode, 0);
