@@ -103,7 +103,8 @@ int StartWorld(engine::World& world, const AppOptions& o) {
     }
     if (scene) {
         engine::ConsoleSink console;
-        for (const auto& line : held->lines) console.Write(line.type, line.message);
+        for (const auto& line : held->lines)
+            if (line.type != engine::LogType::Log || engine::Debug::ConsoleTrace()) console.Write(line.type, line.message);
     } else {
         const std::string& why = engine::Resources::lastError();
         return Fail(kExitBadScene, "cannot load the start scene " + std::string(tools::kStartScenePath) +
@@ -245,6 +246,12 @@ int RunApp(int argc, char** argv) {
         engine::Debug::isDebugBuild = true;
         tools::ShowDeveloperButtons();
     }
+    // The terminal shows warnings and errors; the trace (the game's own lines and the stand-ins', such
+    // as "Analytics: ...") only with --debug. The log file (--log) gets it all.
+    engine::Debug::SetConsoleTrace(o.debug);
+    struct TraceGuard {
+        ~TraceGuard() { engine::Debug::SetConsoleTrace(true); }
+    } traceGuard;
     std::shared_ptr<engine::FileSink> logSink;
     if (!o.logFile.empty()) {
         logSink = std::make_shared<engine::FileSink>(o.logFile);

@@ -57,6 +57,25 @@ TEST_F(AppProcess, WithoutADisplayTheGameSaysSoInsteadOfRunningUnseen) {
     EXPECT_EQ(asked.exitCode, 0) << asked.err;
 }
 
+TEST_F(AppProcess, TheTerminalShowsTheTraceOnlyWithDebugWhileTheLogFileHasItAll) {
+    const std::string log = dir + "/run.log";
+    auto quiet = RunTroopline({"--headless", "--frames", "60", "--save-dir", saveDir, "--log", log}, NoDisplay(), dir);
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "") << "no trace on the terminal";
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_NE(testing_support::ReadAll(log).find("Analytics: "), std::string::npos) << "the log file still has the trace";
+    EXPECT_NE(testing_support::ReadAll(log).find("Load Scene Success"), std::string::npos);
+    auto chatty = RunTroopline({"--headless", "--frames", "60", "--save-dir", saveDir, "--debug"}, NoDisplay(), dir);
+    ASSERT_EQ(chatty.exitCode, 0) << chatty.err;
+    EXPECT_NE(chatty.out.find("Analytics: "), std::string::npos) << chatty.out;
+    EXPECT_NE(chatty.out.find("Load Scene Success"), std::string::npos) << chatty.out;
+    // Warnings still show without --debug: a level the table does not have.
+    auto warned = RunTroopline({"--headless", "--frames", "5", "--save-dir", saveDir, "--level", "999"}, NoDisplay(), dir);
+    ASSERT_EQ(warned.exitCode, 0) << warned.err;
+    EXPECT_NE(warned.err.find("is not a row of the level table"), std::string::npos) << warned.out << warned.err;
+    EXPECT_EQ(warned.out, "");
+}
+
 TEST_F(AppProcess, HelpListsTheOptionsAndSucceeds) {
     auto r = RunTroopline({"--help"}, NoDisplay(), dir);
     EXPECT_EQ(r.exitCode, 0);

@@ -11,6 +11,7 @@ bool Debug::isDebugBuild = false;
 bool Debug::isDebugBuild = true;
 #endif
 bool Debug::consoleEnabled_ = true;
+bool Debug::consoleTrace_ = true;
 
 void ConsoleSink::Write(LogType type, std::string_view message) {
     std::FILE* out = type == LogType::Log ? stdout : stderr;
@@ -58,7 +59,7 @@ static std::recursive_mutex& LogMutex() {
 void Debug::Write(LogType type, std::string_view message) {
     static ConsoleSink console;
     std::lock_guard<std::recursive_mutex> lock(LogMutex());
-    if (consoleEnabled_) console.Write(type, message);
+    if (consoleEnabled_ && (type != LogType::Log || consoleTrace_)) console.Write(type, message);
     // Copy: a sink may remove itself while writing.
     auto sinks = Sinks();
     for (auto& s : sinks) s->Write(type, message);
@@ -78,5 +79,7 @@ void Debug::ClearSinks() {
     Sinks().clear();
 }
 void Debug::SetConsoleEnabled(bool on) { consoleEnabled_ = on; }
+void Debug::SetConsoleTrace(bool on) { consoleTrace_ = on; }
+bool Debug::ConsoleTrace() { return consoleTrace_; }
 
 }  // namespace engine

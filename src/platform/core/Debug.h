@@ -71,10 +71,14 @@ public:
     static void ClearSinks();
     // The coloured console is on by default; tests switch it off and capture instead.
     static void SetConsoleEnabled(bool on);
+    // Whether plain log lines reach the console too (warnings and errors always do); on by default.
+    static void SetConsoleTrace(bool on);
+    static bool ConsoleTrace();
 
 private:
     static std::vector<std::shared_ptr<LogSink>>& Sinks();
     static bool consoleEnabled_;
+    static bool consoleTrace_;
 };
 
 }  // namespace engine
