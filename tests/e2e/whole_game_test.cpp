@@ -18,6 +18,7 @@
 #include "platform/data/Settings.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "ui/LevelPanels.h"
 
 using namespace engine;
@@ -236,6 +237,22 @@ TEST_F(GamePanelInfoE2E, TheTapShowsTheLevelNumberAndItsHint) {
     ASSERT_TRUE(info->levelText && info->hintText);
     EXPECT_EQ(info->levelText->text, "Level " + std::to_string(row + 1));
     EXPECT_EQ(info->hintText->text, hint);
+    // Both stand on a translucent dark backing drawn before them, readable on sand and doors alike.
+    Transform* panel = info->transform();
+    Image* backing = nullptr;
+    for (Transform* t : panel->children()) {
+        if (t == info->levelText->transform()) break;
+        if (auto* img = t->GetComponent<Image>()) backing = img;
+    }
+    ASSERT_NE(backing, nullptr) << "no backing before the title";
+    EXPECT_LT(backing->color.r + backing->color.g + backing->color.b, 0.6f);
+    EXPECT_GT(backing->color.a, 0.25f);
+    EXPECT_LT(backing->color.a, 0.8f);
+    const Rect under = backing->GetComponent<RectTransform>()->GetScreenRect();
+    for (Text* t : {info->levelText.get(), info->hintText.get()}) {
+        const Rect r = t->GetComponent<RectTransform>()->GetScreenRect();
+        EXPECT_TRUE(r.yMin() >= under.yMin() && r.yMax() <= under.yMax() + 1) << t->gameObject()->name();
+    }
 }
 
 // After NEXT LEVEL the panel stays open under the start panel: it names the new level at once.
