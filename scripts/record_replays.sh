@@ -21,7 +21,7 @@ record() {
   echo "$out/$name.trp: $("$exe" --headless --replay "$out/$name.trp" | grep -A1 '^replay matched' | tr '\n' ' ')"
 }
 
-record won-runner --autoplay --autoplay-plan w --autoplay-levels 1 --level 4
-record lost-runner --autoplay --autoplay-plan l --autoplay-levels 1 --level 5
-record puzzle --autoplay --autoplay-levels 1 --level 7
-record steering --autoplay --autoplay-plan r --autoplay-seed 3 --autoplay-levels 1 --level 9
+record won-runner --autoplay --autoplay-plan w --autoplay-levels 1 --level Level4
+record lost-runner --autoplay --autoplay-plan l --autoplay-levels 1 --level Level5
+record puzzle --autoplay --autoplay-levels 1 --level Puzzle1
+record steering --autoplay --autoplay-plan r --autoplay-seed 3 --autoplay-levels 1 --level Level8
