@@ -294,7 +294,7 @@ int RunApp(int argc, char** argv) {
         replays.switches.debug = o.debug;
         if (o.autoplay)
             replays.switches.autoplay = o.autoplayPlan + " " + std::to_string(o.autoplaySeed) + " " +
-                                        std::to_string(o.autoplayLevels);
+                                        std::to_string(o.autoplayLevels) + (o.autoplayVideo ? " video" : "");
     }
     struct ReplayGuard {
         ~ReplayGuard() { Replays() = ReplayRun{}; }
@@ -312,7 +312,7 @@ int RunApp(int argc, char** argv) {
     // the start scene and the game panel, before any is reached.
     if (std::string problem = tools::CheckLevelsAtLaunch(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
     if (std::string problem = tools::CheckStartAssets(dataRoot); !problem.empty()) return Fail(kExitBadScene, problem);
-    if (o.autoplay) tools::UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed});
+    if (o.autoplay) tools::UseGameBot({o.autoplayPlan, o.autoplayLevels, o.autoplaySeed, o.autoplayVideo});
     int rc;
     {
         engine::WorldOptions wo;

@@ -20,6 +20,7 @@ const char* UsageText() {
            "  --autoplay-plan P  the bot's outcome per level, repeated: w wins, l loses, r at random (default w)\n"
            "  --autoplay-seed S  seed of the random plan (default 1): the same seed plays the same game\n"
            "  --autoplay-levels N  the bot quits after N settled levels\n"
+           "  --autoplay-video   the bot takes the x3 video on every victory card and waits out its countdown\n"
            "  --frames N         stop after N frames\n"
            "  --seconds S        stop after S seconds of game time\n"
            "  --level L          start at level L: its name (Level7, Puzzle1) or its row (1 is the first)\n"
@@ -54,6 +55,9 @@ bool ParseCommandLine(const std::vector<std::string>& args, AppOptions& o, std::
         } else if (flag == "--autoplay") {
             if (!opt.NoValue()) return false;
             o.autoplay = true;
+        } else if (flag == "--autoplay-video") {
+            if (!opt.NoValue()) return false;
+            o.autoplayVideo = true;
         } else if (flag == "--fresh") {
             if (!opt.NoValue()) return false;
             o.fresh = true;

@@ -12,6 +12,7 @@ struct AppOptions {
     std::string autoplayPlan = "w";  // per level: w wins, l loses, r plays at random
     unsigned autoplaySeed = 1;       // seeds the random plan
     int autoplayLevels = -1;         // < 0: the bot plays on
+    bool autoplayVideo = false;      // the bot takes the victory card's rewarded video
     long long frames = -1;   // < 0: no limit
     double seconds = -1.0;   // < 0: no limit
     int level = -1;          // < 0: whatever the saved progress says (or `levelName`)

@@ -32,6 +32,7 @@ void ModelParent::Start() {
     if (LevelHUD* hud = levelHUD.get())
         if (Text* t = hud->levelText.get()) t->text = std::to_string(currentlevel);
     InitEnemyHUDValue();
+    peakLevel = std::max(peakLevel, LivingTotal());
     // The starting soldiers are framed like every later one; level data lists them once, in childList.
     if (FramingGroup* g = targetGroup.get())
         for (const Ref<GameObject>& r : childList)
@@ -46,13 +47,18 @@ void ModelParent::Update() {
     }
 }
 
-void ModelParent::UpdateLevel() {
+int ModelParent::LivingTotal() const {
     int sum = 0;
     for (const Ref<GameObject>& r : childList) {
         GameObject* go = r.get();
         if (!go || IsDeadObject(go)) continue;
         if (auto* u = go->GetComponent<LevelUpdater>()) sum += u->level;
     }
+    return sum;
+}
+
+void ModelParent::UpdateLevel() {
+    const int sum = LivingTotal();
     if (LevelHUD* hud = levelHUD.get()) {
         if (sum > 0) {
             hud->ShowAgain();
@@ -62,6 +68,7 @@ void ModelParent::UpdateLevel() {
         }
     }
     currentlevel = sum;
+    peakLevel = std::max(peakLevel, currentlevel);
 }
 
 void ModelParent::UpdateTotalLevel(int level) {
@@ -75,6 +82,7 @@ void ModelParent::UpdateTotalLevel(int level) {
         hud->UpdateLevelText((float)currentlevel, (float)(currentlevel + level));
     }
     currentlevel += level;
+    peakLevel = std::max(peakLevel, currentlevel);
 }
 
 void ModelParent::ReportEnemyDead(int level) {

@@ -36,6 +36,8 @@ public:
     engine::Ref<LevelHUD> levelHUD;
     engine::Ref<LevelHUD> enemyHUD;
     int currentlevel = 1;
+    // The biggest total the army has shown this run: the victory's stars weigh what is left against it.
+    int peakLevel = 0;
     bool isEnd = false;
     int currentEnemyHUDValue = 0;
 
@@ -44,6 +46,8 @@ public:
 
     // ---- bookkeeping ----
     void UpdateLevel();
+    // The sum of the levels of the living soldiers of childList.
+    int LivingTotal() const;
     void UpdateTotalLevel(int level);
     void ReportEnemyDead(int level);
     void InitEnemyHUDValue();

@@ -35,6 +35,7 @@ void RegisterFlowTypes(TypeRegistry& r) {
     r.Register<UI::Panel::SettingsPanel>("SettingsPanel");
     r.Register<UI::Panel::SettingsButton>("SettingsButton");
     r.Register<UI::Panel::VictoryPanel>("VictoryPanel");
+    r.Register<UI::StarRow>("StarRow");
     r.Register<UI::Panel::FailurePanel>("FailurePanel");
     r.Register<UI::Panel::DebugBuildOnly>("DebugBuildOnly");
     r.Register<UI::Panel::LevelHint>("LevelHint");

@@ -34,6 +34,7 @@ void BlockManager::Init(const std::vector<Ref<BlockRoller>>& blocks, const std::
     rotatedBlockRollers.clear();
     doneList.clear();
     currentBlockRoller = nullptr;
+    undoCount = 0;
     blockRollers = blocks;
     shadows = levelShadows;
     for (auto& ref : blockRollers)
@@ -73,6 +74,7 @@ void BlockManager::BackToLastRotate() {
     }
     Ref<BlockRoller> top = rotatedBlockRollers.back();
     rotatedBlockRollers.pop_back();
+    ++undoCount;
     currentBlockRoller = top;
     Audio::Raise("undo");
     top->BackToLastRotate();

@@ -25,6 +25,8 @@ public:
     engine::Ref<engine::GameObject> temporaryParent;
     std::shared_ptr<engine::Material> shadowMat;
     std::vector<std::function<void()>> doneList;
+    // Rolls taken back in the puzzle under way: a puzzle solved without one earns every star.
+    int undoCount = 0;
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,5 +1,6 @@
 #include "services/AdvertisementManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/LoggerSTD/MyLogger.h"
@@ -36,6 +37,8 @@ engine::Task AdvertisementManager::TaskCounter(float time, std::string key) {
     // Each wait ends a whole step after the previous one was due, not after it resumed, so frame
     // granularity does not add up over the countdown.
     double due = engine::World::Current()->unscaledTime();
+    const long long id = nextCountdown_++;
+    countdowns_.push_back({id, key, due + (double)remaining / 1000.0});
     while (remaining > 0) {
         MyLogger::Log("TestAdvertisement Simulator " + Tools::FloatToText((float)remaining / 1000.0f));
         long long step;
@@ -48,8 +51,32 @@ engine::Task AdvertisementManager::TaskCounter(float time, std::string key) {
         }
         due += (double)step / 1000.0;
         co_await engine::Delay(due - engine::World::Current()->unscaledTime());
+        if (!Running(id)) co_return;
     }
+    std::erase_if(countdowns_, [id](const Countdown& c) { return c.id == id; });
     SolveRewardedVideoCallBack(key);
+}
+
+bool AdvertisementManager::Running(long long id) const {
+    for (const Countdown& c : countdowns_)
+        if (c.id == id) return true;
+    return false;
+}
+
+bool AdvertisementManager::CancelRewardedVideo(const std::string& key) {
+    const size_t before = countdowns_.size();
+    std::erase_if(countdowns_, [&key](const Countdown& c) { return c.key == key; });
+    const size_t cancelled = before - countdowns_.size();
+    // The arguments are handed out in request order, one per request that ends.
+    for (size_t i = 0; i < cancelled && !argStack.empty(); ++i) argStack.pop();
+    if (cancelled) MyLogger::Log("TestAdvertisement cancelled " + key);
+    return cancelled > 0;
+}
+
+double AdvertisementManager::SecondsLeft(const std::string& key) const {
+    for (auto c = countdowns_.rbegin(); c != countdowns_.rend(); ++c)
+        if (c->key == key) return std::max(0.0, c->endsAt - engine::World::Current()->unscaledTime());
+    return -1.0;
 }
 
 void AdvertisementManager::RewardedVideoCallBack(const std::string& key) { SolveRewardedVideoCallBack(key); }
@@ -57,6 +84,7 @@ void AdvertisementManager::RewardedVideoCallBack(const std::string& key) { Solve
 void AdvertisementManager::SolveRewardedVideoCallBack(const std::string& key) {
     if (!argStack.empty()) argStack.pop();
     if (key == test_key) MyLogger::Log("Pass Advertisement Testing");
+    OnRewardedVideoSettled.Invoke(key);
 }
 
 }  // namespace Scripts::TamskGameKit::Manager

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Event.h"
 #include "platform/core/Routine.h"
 
 namespace Scripts::TamskGameKit::Manager {
+
+using RewardedVideoEventHandler = engine::Event<void(const std::string&)>;
 
 class AdvertisementManager {
 public:
@@ -38,12 +41,31 @@ public:
     void RewardedVideoCallBack(const std::string& key);
     void SolveRewardedVideoCallBack(const std::string& key);
 
+    // Raised with the key of every settled reward, after the kit's own handling of it: game code
+    // grants the rewards of its own keys here.
+    RewardedVideoEventHandler OnRewardedVideoSettled;
+    // Ends the running countdowns of `key` without settling them (a player leaving the video);
+    // each gives back its queued arguments. False when none was running.
+    bool CancelRewardedVideo(const std::string& key);
+    // Seconds left of the latest running countdown of `key`, or -1 when none runs.
+    double SecondsLeft(const std::string& key) const;
+
     float defaultAdvDelayValue() const { return defaultAdvDelay; }
     // For tools and tests that shorten the simulated video.
     void set_defaultAdvDelay(float seconds) { defaultAdvDelay = seconds; }
 
 private:
     float defaultAdvDelay = 5.0f;
+    // The countdowns under way, oldest first: a cancelled one is dropped here at once and ends
+    // at its next wake without settling.
+    struct Countdown {
+        long long id;
+        std::string key;
+        double endsAt;  // unscaled time
+    };
+    std::vector<Countdown> countdowns_;
+    long long nextCountdown_ = 0;
+    bool Running(long long id) const;
 };
 
 }  // namespace Scripts::TamskGameKit::Manager

@@ -167,7 +167,15 @@ public:
         Button* target = nullptr;
         bool settles = false;
         // A level is settled by its fights (the boss falls or the army is gone), never by a button.
-        if (Button* b = Visible(VictoryPanel::Instance(), "NextLevelButton")) target = b, settles = true;
+        VictoryPanel* victory = VictoryPanel::Instance();
+        Button* video = plan_.video ? Visible(victory, "VideoButton") : nullptr;
+        // A player looks at the stars for a moment before taking the video.
+        cardFrames_ = video ? cardFrames_ + 1 : 0;
+        if (video && cardFrames_ < kLookAtCardFrames) return true;
+        if (video) target = video;
+        else if (plan_.video && victory && victory->gameObject()->activeInHierarchy() && victory->videoCountingDown())
+            return true;  // the video plays out before NEXT LEVEL
+        else if (Button* b = Visible(victory, "NextLevelButton")) target = b, settles = true;
         else if (Button* b2 = Visible(FailurePanel::Instance(), "RetryButton")) target = b2, settles = true;
         else if (MainMenuPanel* start = MainMenuPanel::Instance(); start && start->tapToStartButton &&
                  start->tapToStartButton->activeInHierarchy())
@@ -397,6 +405,8 @@ private:
 
     GameBotPlan plan_;
     std::mt19937 rng_;
+    static constexpr int kLookAtCardFrames = 90;
+    int cardFrames_ = 0;  // frames the video's offer has stood on the victory card
     char outcome_ = 'w';  // the plan for the level under way, chosen when its run starts
     bool pressed_ = false;
     bool pressedSettles_ = false;

@@ -17,6 +17,8 @@ struct GameBotPlan {
     int levels = -1;
     // Seeds the random plan: the same seed plays the same game.
     uint32_t seed = 1;
+    // On each victory card, take the rewarded video and wait out its countdown before NEXT LEVEL.
+    bool video = false;
 };
 
 // Registers the game bot as the one `--autoplay` starts.

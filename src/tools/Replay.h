@@ -26,7 +26,7 @@ constexpr uint64_t kReplayHashEvery = 30;
 struct ReplaySwitches {
     uint32_t randomSeed = 1;
     bool debug = false;      // the developer buttons show
-    std::string autoplay;    // "PLAN SEED LEVELS" of the bot that made the input, "" for a player
+    std::string autoplay;    // "PLAN SEED LEVELS[ video]" of the bot that made the input, "" for a player
 };
 
 // One thing that happened before a frame was stepped.

@@ -6,6 +6,11 @@
 #include "platform/core/Debug.h"
 #include "platform/tween/Tween.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/data/Settings.h"
+#include "services/AdvertisementManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace engine;
 using Scripts::TamskGameKit::LoggerSTD::MyLogger;
@@ -86,6 +91,10 @@ void GamePanel::CheckData(DataReport& r) const {
 }
 
 
+void VictoryPanel::InitData() {
+    Manager::AdvertisementManager::Instance().OnRewardedVideoSettled.Add<&VictoryPanel::OnVideoSettled>(this);
+}
+
 void VictoryPanel::OnEnable() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
@@ -94,15 +103,117 @@ void VictoryPanel::OnEnable() {
     Audio::Raise("coins");
     MyLogger::Log("RecordGold ==>" + std::to_string(g));
     if (auto* counter = goldText.get()) counter->UpdateGoldText(g);
+    goldBefore_ = g;
+
+    // Stored in this frame with the reward and the advance: a new win opens a new offer.
+    Settings::SetInt(kVideoPaidKey, 0);
+    videoPending_ = false;
+    videoPaid_ = false;
+    if (Text* t = rewardText.get()) t->text = "+" + std::to_string(accountGold);
+    ShowVideoState();
+
+    const UI::WinTally win = UI::TallyTheWin();
+    stars_ = win.stars;
+    const std::string level = gm->sceneSheet ? gm->sceneSheet->LevelName(gm->curLevel) : std::string();
+    const std::string key = gm->sceneSheet && gm->curLevel >= 0 && gm->curLevel < (int)gm->sceneSheet->Table.size() &&
+                                    !gm->sceneSheet->Table[(size_t)gm->curLevel].sceneKey.empty()
+                                ? gm->sceneSheet->Table[(size_t)gm->curLevel].sceneKey
+                                : "Row" + std::to_string(gm->curLevel + 1);
+    const int best = UI::RecordBestStars(key, stars_);
+    Debug::Log("Victory: " + std::to_string(stars_) + " stars on " + (level.empty() ? key : level) + " (" +
+               win.Describe() + "; best " + std::to_string(best) + ")");
+    if (StarRow* row = starRow.get()) row->Show(stars_);
 }
+
+void VictoryPanel::OnDisable() { CancelVideo(); }
+
+void VictoryPanel::Update() {
+    if (!videoPending_) return;
+    auto& ads = Manager::AdvertisementManager::Instance();
+    const double left = ads.SecondsLeft(videoRewardKey);
+    if (left < 0) return;  // settled this frame, or by a service outside the simulation
+    if (Text* t = videoCountdownText.get()) {
+        std::string out = countdownPattern;
+        const std::string seconds = std::to_string((int)std::ceil(left - 1e-6));
+        if (size_t at = out.find("#S"); at != std::string::npos) out.replace(at, 2, seconds);
+        t->text = out;
+    }
+    const double whole = ads.defaultAdvDelayValue();
+    if (Image* bar = videoCountdownBar.get()) bar->set_fillAmount(whole > 0 ? (float)(1.0 - left / whole) : 1.0f);
+}
+
+void VictoryPanel::OnVideoClicked() {
+    if (videoPending_ || videoPaid_ || !GameManager::Instance()) return;
+    videoPending_ = true;
+    ShowVideoState();
+    Update();
+    Debug::Log("Victory: the video for x" + std::to_string(videoRewardTimes) + " starts");
+    Manager::AdvertisementManager::Instance().ShowRewardedVideo(videoRewardKey);
+}
+
+void VictoryPanel::OnVideoSettled(const std::string& key) {
+    // Only a countdown this card started and nobody left pays, and only once per win.
+    if (key != videoRewardKey || !videoPending_) return;
+    videoPending_ = false;
+    GameManager* gm = GameManager::Instance();
+    if (gm && !videoPaid_ && Settings::GetInt(kVideoPaidKey, 0) == 0) {
+        const int extra = accountGold * std::max(0, videoRewardTimes - 1);
+        // The extra and its mark go out in one save.
+        gm->GameMangerGoldUpdate(extra);
+        Settings::SetInt(kVideoPaidKey, 1);
+        videoPaid_ = true;
+        // Every counter shows the new gold; the card's own goes on saying what it was before the win.
+        if (auto* counter = goldText.get()) counter->UpdateGoldText(goldBefore_);
+        Audio::Raise("coins");
+        if (Text* t = rewardText.get()) t->text = "+" + std::to_string(accountGold + extra);
+        Debug::Log("Victory: the video paid " + std::to_string(extra) + " more gold");
+    }
+    ShowVideoState();
+}
+
+void VictoryPanel::CancelVideo() {
+    if (!videoPending_) return;
+    videoPending_ = false;
+    Manager::AdvertisementManager::Instance().CancelRewardedVideo(videoRewardKey);
+    Debug::Log("Victory: the video was left; no extra gold");
+    ShowVideoState();
+}
+
+void VictoryPanel::ShowVideoState() {
+    if (GameObject* b = videoButton.get()) b->SetActive(!videoPending_ && !videoPaid_);
+    if (GameObject* c = videoCountdown.get()) c->SetActive(videoPending_);
+}
+
 void VictoryPanel::OnNextLevelClicked() {
+    CancelVideo();
     if (GameManager* gm = GameManager::Instance()) gm->NextLevel();
 }
+
+void VictoryPanel::CheckData(DataReport& r) const {
+    if (accountGold < 0) return r.Field("accountGold", "expected 0 or more gold, got " + std::to_string(accountGold));
+    if (videoButton && videoRewardKey.empty()) return r.Field("videoRewardKey", "empty: the video's reward needs a key");
+    if (videoRewardTimes < 1 || videoRewardTimes > 10)
+        return r.Field("videoRewardTimes", "expected 1 to 10, got " + std::to_string(videoRewardTimes));
+    if (countdownPattern.find("#S") == std::string::npos)
+        return r.Field("countdownPattern", "has no #S for the seconds left");
+}
+
 void VictoryPanel::Reflect(Type<VictoryPanel>& t) {
     t.base<BasePanel<VictoryPanel>>()
         .field("goldText", &VictoryPanel::goldText)
         .field("accountGold", &VictoryPanel::accountGold)
-        .method("OnNextLevelClicked", &VictoryPanel::OnNextLevelClicked);
+        .field("starRow", &VictoryPanel::starRow)
+        .field("rewardText", &VictoryPanel::rewardText)
+        .field("videoButton", &VictoryPanel::videoButton)
+        .field("videoCountdown", &VictoryPanel::videoCountdown)
+        .field("videoCountdownText", &VictoryPanel::videoCountdownText)
+        .field("videoCountdownBar", &VictoryPanel::videoCountdownBar)
+        .field("videoRewardKey", &VictoryPanel::videoRewardKey)
+        .field("videoRewardTimes", &VictoryPanel::videoRewardTimes)
+        .field("countdownPattern", &VictoryPanel::countdownPattern)
+        .method("OnNextLevelClicked", &VictoryPanel::OnNextLevelClicked)
+        .method("OnVideoClicked", &VictoryPanel::OnVideoClicked)
+        .check(&VictoryPanel::CheckData);
 }
 
 void FailurePanel::OnRetryClicked() {

@@ -8,10 +8,12 @@
 #include "platform/ui/Graphic.h"
 #include "ui/BasePanel.h"
 #include "ui/GoldPanel.h"
+#include "ui/VictoryStars.h"
 
 namespace Scripts::TamskGameKit::UI::Panel {
 
 using Data::PanelName;
+using UI::StarRow;
 
 class MainMenuPanel : public BasePanel<MainMenuPanel> {
 public:
@@ -62,14 +64,52 @@ private:
 class VictoryPanel : public BasePanel<VictoryPanel> {
 public:
     static constexpr PanelName panelName = PanelName::Victory;
+    // Settings key of the paid-once mark of the video's extra: 0 from each victory on, 1 once
+    // that victory's extra is paid (the base reward and the advance are stored at the victory).
+    static inline const std::string kVideoPaidKey = "VideoRewardPaid";
+
     engine::Ref<Utils::GoldPanel> goldText;
     int accountGold = 100;
+    // The stars of the win (optional).
+    engine::Ref<StarRow> starRow;
+    // The reward line ("+100"); it shows the whole reward once the video has paid.
+    engine::Ref<engine::Text> rewardText;
+    // The offer of the rewarded video that pays the reward `videoRewardTimes` times in all.
+    engine::Ref<engine::GameObject> videoButton;
+    // Shown on the card while the video counts down: the seconds left and a filling bar.
+    engine::Ref<engine::GameObject> videoCountdown;
+    engine::Ref<engine::Text> videoCountdownText;
+    engine::Ref<engine::Image> videoCountdownBar;
+    std::string videoRewardKey = "Victory_Triple_Gold";
+    int videoRewardTimes = 3;
+    // "#S" stands for the whole seconds left.
+    std::string countdownPattern = "Video ends in #S";
 
-    // Each showing pays the level reward.
+    void InitData() override;
+    // Each showing pays the level reward and shows the win's stars and the video's offer.
     void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    // Leaves the card: a video still counting down is cancelled and pays nothing.
     void OnNextLevelClicked();
+    // Starts the rewarded video, once per won level.
+    void OnVideoClicked();
+    bool videoCountingDown() const { return videoPending_; }
+    bool videoPaid() const { return videoPaid_; }
+    int stars() const { return stars_; }
+
+    void CheckData(engine::DataReport& report) const;
 
     static void Reflect(engine::Type<VictoryPanel>& t);
+
+private:
+    void OnVideoSettled(const std::string& key);
+    void CancelVideo();
+    void ShowVideoState();
+    bool videoPending_ = false;
+    bool videoPaid_ = false;
+    int stars_ = 0;
+    int goldBefore_ = 0;
 };
 
 class FailurePanel : public BasePanel<FailurePanel> {

@@ -29,8 +29,12 @@ TEST(AppCli, EveryFlagLandsInItsOption) {
     EXPECT_TRUE(o.debug);
     EXPECT_EQ(o.audioDump, "mix.wav");
     EXPECT_FALSE(o.mute);
+    EXPECT_FALSE(o.autoplayVideo);
     ASSERT_TRUE(ParseCommandLine({"--mute"}, o, err)) << err;
     EXPECT_TRUE(o.mute);
+    ASSERT_TRUE(ParseCommandLine({"--autoplay", "--autoplay-video"}, o, err)) << err;
+    EXPECT_TRUE(o.autoplayVideo);
+    EXPECT_FALSE(ParseCommandLine({"--autoplay-video=1"}, o, err)) << "a switch takes no value";
 }
 
 TEST(AppCli, DefaultsMeanNoLimitsAndNoOverrides) {

@@ -2,6 +2,7 @@
 
 #include "army/ArmyFixture.h"
 #include "platform/tween/Tween.h"
+#include "ui/VictoryStars.h"
 
 using namespace engine;
 
@@ -34,6 +35,26 @@ TEST_F(ArmyTotalsTest, TotalCountsLevelsOfLivingSoldiersToTheNewValue) {
     a->healthObject->healthStatu = Scripts::TamskGameKit::Tools::HealthStatu::Dead;
     army->UpdateLevel();
     EXPECT_EQ(army->currentlevel, 4);
+}
+
+// The victory's stars weigh what is left against the biggest total: a merge keeps the total, a
+// fallen soldier lowers it, and the biggest stays.
+TEST_F(ArmyTotalsTest, TheBiggestTotalSurvivesMergesAndLosses) {
+    Member("MeleeSoldier1", {0, 0, 0});
+    Member("RangedSoldier2", {3, 0, 0});
+    StepFrames(1);
+    EXPECT_EQ(army->peakLevel, 3) << "the starting army";
+    Stray("MeleeSoldier1", {0.35f, 0, 0.35f});
+    StepSeconds(1.5);
+    ASSERT_EQ(ListedSorted(), (std::vector<std::string>{"MeleeSoldier 2", "RangedSoldier 2"}));
+    EXPECT_EQ(army->currentlevel, 4);
+    EXPECT_EQ(army->peakLevel, 4);
+    EXPECT_EQ(Scripts::TamskGameKit::UI::StarsForKeptShare(army->currentlevel, army->peakLevel), 3);
+    army->UpdateTotalLevel(-2);  // the merged soldier falls
+    EXPECT_EQ(army->peakLevel, 4);
+    EXPECT_EQ(Scripts::TamskGameKit::UI::StarsForKeptShare(army->currentlevel, army->peakLevel), 2);
+    army->UpdateTotalLevel(-1);
+    EXPECT_EQ(Scripts::TamskGameKit::UI::StarsForKeptShare(army->currentlevel, army->peakLevel), 1);
 }
 
 TEST_F(ArmyTotalsTest, EmptyArmyFadesOutAndARisingTotalShowsAgain) {

@@ -76,6 +76,32 @@ TEST_F(GameCycleE2E, BotWinsThreeLevelsThenTheNextLaunchResumesWithTheGold) {
     world.DestroyAll();
 }
 
+// Only with --autoplay-video does the bot take the victory card's video: it waits out the countdown
+// and then presses NEXT LEVEL, so the level pays three rewards; the recorded run plays back the same.
+TEST_F(GameCycleE2E, BotTakesTheVideoOnlyWhenAskedAndItsRunReplays) {
+    const std::string log = dir + "/video.log", replay = dir + "/video.trp";
+    auto r = Play({"--fresh", "--autoplay", "--autoplay-video", "--autoplay-levels", "1", "--record", replay}, log);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadAll(log);
+    for (const char* line : {"RecordGold ==>0", "Victory: the video for x3 starts", "TestAdvertisement Simulator 1",
+                             "Victory: the video paid 200 more gold", "Bot: 1 levels settled, quitting"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("TestAdvertisement cancelled"), std::string::npos) << "NEXT LEVEL waits for the video";
+    const std::string settings = ReadAll(dir + "/save/settings.json");
+    EXPECT_NE(settings.find("\"CurrentGold\": {\n      \"int\": 300"), std::string::npos) << settings;
+
+    auto back = testing_support::RunTroopline({"--headless", "--replay", replay}, testing_support::NoDisplay(), dir);
+    EXPECT_EQ(back.exitCode, 0) << back.out << back.err;
+    EXPECT_NE(back.out.find("replay matched"), std::string::npos) << back.out << back.err;
+
+    const std::string plain = dir + "/plain.log";
+    std::filesystem::remove_all(dir + "/save");
+    r = Play({"--fresh", "--autoplay", "--autoplay-levels", "1"}, plain);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadAll(plain).find("Victory: the video"), std::string::npos);
+    EXPECT_NE(ReadAll(dir + "/save/settings.json").find("\"CurrentGold\": {\n      \"int\": 100"), std::string::npos);
+}
+
 TEST_F(GameCycleE2E, LostLevelIsRetriedAndNothingIsPaid) {
     const std::string log = dir + "/lose.log";
     auto r = Play({"--fresh", "--autoplay", "--autoplay-plan", "l", "--autoplay-levels", "2"}, log);

@@ -81,6 +81,8 @@ TEST_F(PuzzleCycleE2E, BotSolvesEveryPuzzleLevelThroughTheScreenWhateverItsPlan)
             EXPECT_EQ(Count(text, "Bot: plans the puzzle"), 1u) << text;
             EXPECT_NE(text.find("TK==>Panel Stack Push ClickedCheckPanel(Clone)"), std::string::npos);
             EXPECT_NE(text.find("RecordGold ==>0"), std::string::npos) << "the victory pays as after a runner level";
+            EXPECT_NE(text.find("stars on Puzzle"), std::string::npos);
+            EXPECT_NE(text.find("(0 undos; best 3)"), std::string::npos) << "solved straight: every star";
             EXPECT_EQ(text.find("Blocked"), std::string::npos) << "the bot's plan never runs into a block";
             EXPECT_EQ(text.find("[error]"), std::string::npos) << text;
             EXPECT_NE(text.find("Bot: 1 levels settled, quitting"), std::string::npos);

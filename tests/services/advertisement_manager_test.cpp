@@ -140,6 +140,34 @@ TEST_F(AdvertisementManagerTest, OutsideSimulationTheServiceReportsBack) {
     EXPECT_EQ(LoggedCount("Pass Advertisement Testing"), 1u);
 }
 
+TEST_F(AdvertisementManagerTest, SettledRewardsAreToldByKeyAndACancelledCountdownNeverSettles) {
+    std::vector<std::string> settled;
+    ads().OnRewardedVideoSettled.Add([&settled](const std::string& key) { settled.push_back(key); });
+    ads().set_defaultAdvDelay(3.0f);
+    EXPECT_EQ(ads().SecondsLeft("Bonus"), -1.0);
+    ads().ShowRewardedVideo("Bonus", std::vector<std::string>{"a"});
+    ads().ShowRewardedVideo(AdvertisementManager::test_key);
+    EXPECT_NEAR(ads().SecondsLeft("Bonus"), 3.0, 1e-6);
+    StepSeconds(1.2);
+    EXPECT_NEAR(ads().SecondsLeft("Bonus"), 1.8, 1.0 / 60.0 + 1e-6);
+
+    EXPECT_TRUE(ads().CancelRewardedVideo("Bonus"));
+    EXPECT_FALSE(ads().CancelRewardedVideo("Bonus")) << "nothing left to cancel";
+    EXPECT_EQ(ads().SecondsLeft("Bonus"), -1.0);
+    EXPECT_EQ(ads().argStack.size(), 1u) << "the cancelled request gave back its entry";
+    EXPECT_TRUE(Logged("TestAdvertisement cancelled Bonus"));
+    StepSeconds(2.5);
+    EXPECT_EQ(settled, std::vector<std::string>{"Test"}) << "only the countdown left running settled";
+    EXPECT_EQ(Countdown(), (std::vector<std::string>{"3", "3", "2", "2", "1"}))
+        << "the cancelled one logs nothing after the cancel";
+    EXPECT_TRUE(ads().argStack.empty());
+
+    // A new request of the same key counts down afresh and settles.
+    ads().ShowRewardedVideo("Bonus");
+    StepSeconds(3.05);
+    EXPECT_EQ(settled, (std::vector<std::string>{"Test", "Bonus"}));
+}
+
 TEST_F(AdvertisementManagerTest, TheWorldMayEndMidCountdown) {
     ads().ShowRewardedVideo(AdvertisementManager::test_key);
     StepSeconds(1.5);

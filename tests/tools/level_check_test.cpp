@@ -80,6 +80,7 @@ const CorpusCase kCorpus[] = {
     {"enemy_without_damage.json", "RunnerLevel/Grunt", "AttackObject.damage", "not static (got 0)"},
     {"pool_without_machine_gun_bullet.json", "SharedObjects/BulletPool", "BulletPool.bulletPrefab[2]", "machine-gun bullet"},
     {"game_panel_without_wall_bar.json", "GamePanel", "GamePanel.hpBar", "the wall's health bar"},
+    {"victory_panel_countdown_without_seconds.json", "VictoryPanel", "VictoryPanel.countdownPattern", "no #S for the seconds left"},
     {"puzzle_without_solution.json", "Puzzle1", "PuzzleLevelStart", "the puzzle has no solution"},
     {"block_without_roller_tag.json", "Puzzle1/Blocks/Red", "tag", "\"RollerBlock\" (got \"Untagged\")"},
     {"block_off_the_ground.json", "Puzzle1/Blocks/Red", "BlockRoller.refVertices", "(got 0)"},

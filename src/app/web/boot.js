@@ -33,7 +33,7 @@
   }
 
   // Only the flags that change how the game plays; paths and files stay the page's own.
-  const ALLOWED = ['--autoplay', '--autoplay-plan', '--autoplay-seed', '--autoplay-levels', '--level',
+  const ALLOWED = ['--autoplay', '--autoplay-plan', '--autoplay-seed', '--autoplay-levels', '--autoplay-video', '--level',
                    '--fresh', '--debug', '--seconds', '--frames'];
   const args = [];
   for (const part of location.search.replace(/^\?/, '').split('&')) {

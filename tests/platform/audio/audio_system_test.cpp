@@ -44,7 +44,7 @@ TEST_F(AudioSystemTest, ShippedTableLoadsCleanAndEveryGameEventIsBound) {
     for (const char* e : {"tap", "start", "recruit", "merge", "door_up", "door_down", "trap_hit", "trap_kill",
                           "tower_shot", "arrow", "sword_hit", "soldier_hurt", "soldier_fall", "enemy_fall",
                           "wall_hit", "wall_collapse", "boss_hit", "boss_fall", "victory", "defeat", "coins",
-                          "puzzle_roll", "roll_blocked", "undo", "menu"})
+                          "puzzle_roll", "roll_blocked", "undo", "menu", "star"})
         EXPECT_TRUE(audio().HasEvent(e)) << e;
     EXPECT_FALSE(audio().HasEvent("no_such_event"));
     EXPECT_FALSE(audio().Raise("no_such_event"));
