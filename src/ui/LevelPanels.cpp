@@ -146,9 +146,9 @@ void VictoryPanel::OnVideoClicked() {
     if (videoPending_ || videoPaid_ || !GameManager::Instance()) return;
     videoPending_ = true;
     ShowVideoState();
-    Update();
     Debug::Log("Victory: the video for x" + std::to_string(videoRewardTimes) + " starts");
     Manager::AdvertisementManager::Instance().ShowRewardedVideo(videoRewardKey);
+    Update();  // the countdown's first second, not what the last card's showed
 }
 
 void VictoryPanel::OnVideoSettled(const std::string& key) {

@@ -213,6 +213,11 @@ TEST_F(VictoryCardTest, TheVideoPaysTwiceTheRewardMoreOnceAndOnlyWhenItsCountdow
     EXPECT_EQ(gm->gold, 400);
     EXPECT_TRUE(Shown("VideoButton"));
     EXPECT_EQ(Settings::GetInt(VictoryPanel::kVideoPaidKey, -1), 0);
+    EXPECT_EQ(TextOf("Amount"), "+100");
+    card->OnVideoClicked();
+    EXPECT_EQ(TextOf("Seconds"), "Video ends in 5") << "the new countdown from its first frame";
+    StepSeconds(5.1);
+    EXPECT_EQ(gm->gold, 600);
 }
 
 TEST_F(VictoryCardTest, NextLevelDuringTheCountdownCancelsItAndPaysNoExtra) {
