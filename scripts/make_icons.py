@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the game's small UI textures (coin, rounded rectangle, star, settings gear) as PNG files,
+"""Draws the game's small UI textures (coin, rounded rectangle, star, settings gear, a round dot,
+the steering tutorial's pointing hand) as PNG files,
 and with --app-icons DIR the web build's home-screen icons (192 and 512 pixels).
 
 Run once when changing them; the PNGs are committed under data/Resources/Textures and
@@ -86,6 +87,49 @@ def gear(u, v, teeth=8):
     return (1, 1, 1, 1)
 
 
+def dot(u, v):
+    # White, tinted in the UI: a disc with a darker rim.
+    d = math.hypot(u - 0.5, v - 0.5)
+    if d > 0.48:
+        return None
+    return (1, 1, 1, 1) if d < 0.40 else (0.62, 0.64, 0.7, 1)
+
+
+def capsule(x, y, ax, ay, bx, by):
+    """Distance from (x, y) to the segment a-b."""
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(x - ax - t * dx, y - ay - t * dy)
+
+
+def hand_parts(x, y):
+    """How far inside each part of the hand (x, y) lies, positive inside, from the back to the
+    front: palm, thumb, the index finger pointing up, and the other three folded over the palm."""
+    px, py = min(max(x, 0.38), 0.70), min(max(y, 0.62), 0.80)
+    return [
+        0.12 - math.hypot(x - px, y - py),
+        0.075 - capsule(x, y, 0.22, 0.58, 0.34, 0.70),
+        0.105 - capsule(x, y, 0.44, 0.16, 0.44, 0.58),
+        0.07 - capsule(x, y, 0.56, 0.60, 0.58, 0.66),
+        0.068 - capsule(x, y, 0.67, 0.62, 0.69, 0.68),
+        0.062 - capsule(x, y, 0.77, 0.65, 0.78, 0.71),
+    ]
+
+
+def hand(u, v):
+    """White with a dark rim round each part, tinted in the UI; tilted a little, as a hand
+    reaching for the screen is."""
+    a = math.radians(-14)
+    x, y = u - 0.5, v - 0.5
+    x, y = x * math.cos(a) - y * math.sin(a) + 0.5, x * math.sin(a) + y * math.cos(a) + 0.5
+    front = None
+    for d in hand_parts(x * 1.05 + 0.0, y * 1.0 + 0.02):
+        if d >= 0:
+            front = d
+    if front is None:
+        return None
+    return (0.12, 0.14, 0.2, 1) if front < 0.022 else (1, 1, 1, 1)
+
 def app_icon(u, v):
     """A road running up into the distance, a merged soldier ahead of two, and a gold star.
 
@@ -116,6 +160,8 @@ def main(folder):
     write_png(folder / "RoundRect.png", 160, 64, render(160, 64, round_rect))
     write_png(folder / "Star.png", 96, 96, render(96, 96, star))
     write_png(folder / "Gear.png", 96, 96, render(96, 96, gear))
+    write_png(folder / "Dot.png", 64, 64, render(64, 64, dot))
+    write_png(folder / "Hand.png", 96, 128, render(96, 128, hand))
     write_png(folder / "Card.png", 180, 200, render(180, 200, lambda u, v: round_rect(u, v, radius=0.09, aspect=0.9)))
 
 

@@ -31,6 +31,7 @@
 #include "tools/Simulate.h"
 #include "tools/StartScene.h"
 #include "tools/StartupCheck.h"
+#include "ui/PausePanel.h"
 
 namespace app {
 
@@ -195,6 +196,8 @@ int RunWindowed(engine::World& world, const AppOptions& o, const std::string& da
     tools::ReplayRecorder* recorder = Replays().recorder.get();
     tools::ReplayPlayer* player = Replays().player.get();
     fo.replaying = player != nullptr;
+    // A recording keeps pointers and pauses, not the focus: a pause it could not play back is left out.
+    if (!recorder && !player) fo.onFocusLost = [](engine::World&) { Scripts::TamskGameKit::UI::Panel::PauseOnFocusLost(); };
     if (recorder || player) {
         fo.beforeStep = [&](engine::World& w, float& dt) {
             if (player && !player->BeforeStep(w, dt)) return false;

@@ -110,6 +110,9 @@ bool FrameLoop::Frame() {
                 break;
 #endif
             case Window::EventResult::ContextLost: RebuildGpu(); break;
+            case Window::EventResult::FocusLost:
+                if (o_.onFocusLost && !o_.replaying) o_.onFocusLost(world_);
+                break;
             default: break;
         }
         if (done_) return false;

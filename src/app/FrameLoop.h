@@ -31,6 +31,8 @@ struct FrameLoopOptions {
     std::function<bool(engine::World&)> afterStep;
     // Told of each change between background and foreground (a recorder keeps them).
     std::function<void(bool paused)> onPause;
+    // The window lost the focus (the game pauses a run under way).
+    std::function<void(engine::World&)> onFocusLost;
     // A replay: the window's pointer input and pauses are ignored, and frames keep the step's pace.
     bool replaying = false;
     // Fixed steps no faster than the wall clock (a screenshot run that watches files).

@@ -12,7 +12,7 @@
 
 namespace Scripts::TamskGameKit::Data {
 
-enum class PanelName { Default = -1, MainMenu = 0, Failure = 1, Victory = 2, ClickedCheck = 3, Game = 4, Settings = 5 };
+enum class PanelName { Default = -1, MainMenu = 0, Failure = 1, Victory = 2, ClickedCheck = 3, Game = 4, Settings = 5, Pause = 6 };
 
 struct PanelDataRow {
     PanelName name = PanelName::MainMenu;

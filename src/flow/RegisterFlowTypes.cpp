@@ -2,7 +2,10 @@
 
 #include "flow/GameManager.h"
 #include "ui/LevelPanels.h"
+#include "ui/PausePanel.h"
+#include "ui/RunProgress.h"
 #include "ui/SettingsPanel.h"
+#include "ui/SteerTutorial.h"
 
 using namespace engine;
 using namespace Scripts::TamskGameKit;
@@ -15,7 +18,8 @@ void RegisterFlowTypes(TypeRegistry& r) {
                                           {"Victory", Data::PanelName::Victory},
                                           {"ClickedCheck", Data::PanelName::ClickedCheck},
                                           {"Game", Data::PanelName::Game},
-                                          {"Settings", Data::PanelName::Settings}});
+                                          {"Settings", Data::PanelName::Settings},
+                                          {"Pause", Data::PanelName::Pause}});
     r.Register<Tools::AnimationData>("AnimationData");
     r.Register<Data::PanelDataRow>("PanelDataRow");
     r.Register<Data::PanelData>("PanelData");
@@ -34,6 +38,11 @@ void RegisterFlowTypes(TypeRegistry& r) {
     r.Register<UI::Panel::BasePanel<UI::Panel::SettingsPanel>>("BasePanel<SettingsPanel>");
     r.Register<UI::Panel::SettingsPanel>("SettingsPanel");
     r.Register<UI::Panel::SettingsButton>("SettingsButton");
+    r.Register<UI::Panel::BasePanel<UI::Panel::PausePanel>>("BasePanel<PausePanel>");
+    r.Register<UI::Panel::PausePanel>("PausePanel");
+    r.Register<UI::Panel::PauseButton>("PauseButton");
+    r.Register<UI::Panel::RunProgress>("RunProgress");
+    r.Register<UI::Panel::SteerTutorial>("SteerTutorial");
     r.Register<UI::Panel::VictoryPanel>("VictoryPanel");
     r.Register<UI::StarRow>("StarRow");
     r.Register<UI::Panel::FailurePanel>("FailurePanel");

@@ -22,6 +22,16 @@ void PlayerMoveControl::Update() {
     Camera* cam = playerMoveCamera.get();
     Transform* t = m_transfrom.get();
     if (!cam || !t) return;
+    // A paused game does not steer, nor does a press made during the pause once it is over (the
+    // tap on RESUME, held a moment too long).
+    if (world().timeScale <= 0.0f) {
+        heldFromPause_ = Input::GetMouseButton(0);
+        return;
+    }
+    if (heldFromPause_) {
+        if (Input::GetMouseButton(0) && !Input::GetMouseButtonDown(0)) return;
+        heldFromPause_ = false;
+    }
     const Vector3 pointer = Input::mousePosition();
     if (Input::GetMouseButtonDown(0)) {
         depth = cam->WorldToScreenPoint(t->position());

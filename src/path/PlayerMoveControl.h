@@ -28,4 +28,7 @@ public:
     float LimitX(float x) const;
 
     static void Reflect(engine::Type<PlayerMoveControl>& t);
+
+private:
+    bool heldFromPause_ = false;  // the press under way began while the game stood still
 };

@@ -150,6 +150,8 @@ Window::EventResult Window::Handle(const SDL_Event& e, engine::World& world) {
                 // A hidden window (a hidden page in the browser) is in the background too.
                 case SDL_WINDOWEVENT_HIDDEN: return EventResult::Pause;
                 case SDL_WINDOWEVENT_SHOWN: return EventResult::Resume;
+                // Only a real loss of focus: a window that never had it (no window manager) plays on.
+                case SDL_WINDOWEVENT_FOCUS_LOST: return EventResult::FocusLost;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED: UpdateSize(world); return EventResult::Resized;
                 case SDL_WINDOWEVENT_CLOSE: return EventResult::Quit;

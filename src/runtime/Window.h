@@ -60,7 +60,7 @@ public:
     void Swap();
 
     // What one SDL event means for the game loop.
-    enum class EventResult { None, Quit, Pause, Resume, Resized, ContextLost };
+    enum class EventResult { None, Quit, Pause, Resume, Resized, ContextLost, FocusLost };
     // Feeds pointer events into the world's input queue; answers what the loop must do.
     EventResult Handle(const SDL_Event& e, engine::World& world);
     // Refreshes the drawable size and the world's screen size.

@@ -23,6 +23,7 @@
 #include "puzzle/ClickCheckPanel.h"
 #include "puzzle/PuzzleSolver.h"
 #include "ui/LevelPanels.h"
+#include "ui/PausePanel.h"
 
 using namespace engine;
 using namespace Scripts::TamskGameKit::UI::Panel;
@@ -166,6 +167,12 @@ public:
         if (!gm) return true;
         Button* target = nullptr;
         bool settles = false;
+        // The bot never pauses; it plays on when the game paused itself (back from the background).
+        if (Button* r = Visible(PausePanel::Instance(), "ResumeButton")) {
+            EndDrag(input);
+            Press(world, input, r, false);
+            return true;
+        }
         // A level is settled by its fights (the boss falls or the army is gone), never by a button.
         VictoryPanel* victory = VictoryPanel::Instance();
         Button* video = plan_.video ? Visible(victory, "VideoButton") : nullptr;

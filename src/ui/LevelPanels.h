@@ -129,11 +129,15 @@ public:
     static void Reflect(engine::Type<DebugBuildOnly>& t) { t.base<engine::Component>(); }
 };
 
-// Level data on a level's root: the short line the game panel shows while the level plays.
+// Level data on a level's root: the short line the game panel shows while the level plays, and
+// whether the level teaches steering (the hand over the road until the player's first drag).
 class LevelHint : public engine::Component {
 public:
     std::string hint;
-    static void Reflect(engine::Type<LevelHint>& t) { t.base<engine::Component>().field("hint", &LevelHint::hint); }
+    bool steerTutorial = false;
+    static void Reflect(engine::Type<LevelHint>& t) {
+        t.base<engine::Component>().field("hint", &LevelHint::hint).field("steerTutorial", &LevelHint::steerTutorial);
+    }
 };
 
 // On the game panel: the name of the level under way ("Level 7", "Puzzle 1", from its row's scene

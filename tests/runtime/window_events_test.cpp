@@ -43,7 +43,9 @@ TEST_F(WindowEvents, LifecycleEventsMapToPauseResumeAndQuit) {
         {Event(SDL_APP_WILLENTERBACKGROUND), R::Pause},  {Event(SDL_APP_DIDENTERFOREGROUND), R::Resume},
         {WindowEvent(SDL_WINDOWEVENT_MINIMIZED), R::Pause}, {WindowEvent(SDL_WINDOWEVENT_RESTORED), R::Resume},
         {Event(SDL_QUIT), R::Quit},                       {Event(SDL_APP_TERMINATING), R::Quit},
-        {WindowEvent(SDL_WINDOWEVENT_CLOSE), R::Quit},    {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), R::None},
+        {WindowEvent(SDL_WINDOWEVENT_CLOSE), R::Quit},
+        // Losing the focus is not the background: the app runs on, and the game pauses its run.
+        {WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST), R::FocusLost}, {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), R::None},
         {Event(SDL_KEYDOWN), R::None},
     };
     int i = 0;
