@@ -2,17 +2,14 @@
 // the same level without one, stepped in turn in one run; and the cost of one merge.
 #include <benchmark/benchmark.h>
 
-#include "GameWorld.h"
+#include "ArmyLevel.h"
 
 #include <chrono>
 #include <cmath>
 #include <memory>
 
-#include "RegisterGameTypes.h"
 #include "army/ModelChild.h"
 #include "army/ModelParent.h"
-#include "army/ParticleManager.h"
-#include "platform/core/Debug.h"
 #include "platform/data/Resources.h"
 #include "platform/data/Template.h"
 #include "platform/physics/Physics.h"
@@ -20,61 +17,42 @@
 namespace {
 
 using namespace engine;
-using Clock = std::chrono::steady_clock;
+using bench::ArmyLevel;
+using bench::kFrame;
+using bench::Sway;
 
-constexpr float kFrame = 1.0f / 60.0f;
+// Frames of a level with a 100-soldier army, as simulated seconds per wall second.
+void BM_ArmyLevel_100Soldiers(benchmark::State& state) {
+    ArmyLevel level(100);
+    double wall = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        wall += level.Step();
+        ++frames;
+    }
+    state.counters["realtime_x"] = double(frames) * kFrame / wall;
+    state.counters["frame_us"] = wall / double(frames) * 1e6;
+    level.world->MakeCurrent();
+    state.counters["contacts"] = double(level.world->GetSystem<PhysicsSystem>().contactCount());
+}
+BENCHMARK(BM_ArmyLevel_100Soldiers)->Unit(benchmark::kMicrosecond);
 
-// Steers the army from side to side, as a player's drag does.
-struct Sway : Component {
-    void Update() override {
-        transform()->set_position({2.0f * std::sin((float)world().time()), 0, transform()->position().z});
+// Frame cost against army size: linear means us_per_soldier stays flat.
+void BM_ArmyLevel_Soldiers(benchmark::State& state) {
+    const int n = (int)state.range(0);
+    ArmyLevel level(n), empty(0);
+    double wall = 0, wallEmpty = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        wall += level.Step();
+        wallEmpty += empty.Step();
+        ++frames;
     }
-};
-
-struct ArmyLevel {
-    explicit ArmyLevel(int soldiers) {
-        world = MakeGameWorld();
-        GameObject* level = GameObject::Create("Level");
-        GameObject* ground = GameObject::Create("Ground", level->transform());
-        ground->transform()->set_position({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->set_size({40, 1, 80});
-        auto* fx = GameObject::Create("Effects", level->transform())->AddComponent<ParticleManager>();
-        fx->mergeEffect = Resources::Load<Template>(*world, "Pieces/ArmyMergeEffect");
-        framing = GameObject::Create("Framing", level->transform())->AddComponent<FramingGroup>();
-        GameObject* a = GameObject::Create("Army", level->transform());
-        army = a->AddComponent<ModelParent>();
-        army->targetGroup = framing;
-        army->sceneParent = level->transform();
-        a->AddComponent<Sway>();
-        // No level-2 melee soldier: a merged level-1 pair stays a level-2 soldier, no chain follows.
-        const char* kinds[] = {"Units/MeleeSoldier1", "Units/RangedSoldier1", "Units/MeleeSoldier3", "Units/RangedSoldier2"};
-        // Ten across, 0.75 apart: neighbours stand clear, every soldier stands on the ground.
-        for (int i = 0; i < soldiers; ++i) AddMember(kinds[i % 4], {-3.4f + 0.75f * float(i % 10), 0, -0.75f * float(i / 10)});
-        for (int i = 0; i < 30; ++i) world->Step(kFrame);
-    }
-    ~ArmyLevel() {
-        world->MakeCurrent();
-        world->DestroyAll();
-    }
-    GameObject* AddMember(const char* unit, Vector3 local) {
-        GameObject* s = Instantiate(Resources::Load<Template>(*world, unit), army->transform());
-        s->transform()->set_localPosition(local);
-        s->GetComponent<ModelChild>()->isOnQuene = true;
-        army->childList.emplace_back(s);
-        framing->AddMember(s->transform(), 1, 1);
-        return s;
-    }
-    double Step() {
-        world->MakeCurrent();
-        auto t0 = Clock::now();
-        world->Step(kFrame);
-        return std::chrono::duration<double>(Clock::now() - t0).count();
-    }
-
-    std::unique_ptr<World> world;
-    ModelParent* army = nullptr;
-    FramingGroup* framing = nullptr;
-};
+    state.counters["frame_us"] = wall / double(frames) * 1e6;
+    state.counters["us_per_soldier"] = (wall - wallEmpty) / double(frames) / n * 1e6;
+    state.counters["realtime_x"] = double(frames) * kFrame / wall;
+}
+BENCHMARK(BM_ArmyLevel_Soldiers)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelFrames_Army100_vs_NoArmy(benchmark::State& state) {
     ArmyLevel empty(0), full(100);
