@@ -42,6 +42,8 @@
     X(PFNGLVERTEXATTRIB3FPROC, glVertexAttrib3f)                                                      \
     X(PFNGLVERTEXATTRIB2FPROC, glVertexAttrib2f)                                                      \
     X(PFNGLDRAWELEMENTSPROC, glDrawElements)                                                          \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)                                        \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, glVertexAttribDivisor)                                            \
     X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                                              \
     X(PFNGLCREATESHADERPROC, glCreateShader)                                                          \
     X(PFNGLSHADERSOURCEPROC, glShaderSource)                                                          \

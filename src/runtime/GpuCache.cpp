@@ -79,13 +79,7 @@ void GpuCache::Upload(GpuMesh& g, const engine::Mesh& m) {
 }
 
 const GpuMesh* GpuCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
-    if (!mesh || mesh->triangles().empty() || mesh->vertices().empty()) return nullptr;
-    if (mesh->InvalidTriangleIndices() > 0 || mesh->triangles().size() % 3 != 0) {
-        if (reported_.insert(mesh.get()).second)
-            engine::Debug::LogWarning("renderer: mesh " + (mesh->assetPath.empty() ? std::string("(unnamed)") : mesh->assetPath) +
-                                      " has triangle indices outside its vertices; not drawn");
-        return nullptr;
-    }
+    if (!mesh) return nullptr;
     auto it = meshes_.find(mesh.get());
     if (it != meshes_.end() && it->second.owner.expired()) {  // a new mesh at a freed address
         Delete(it->second);
@@ -97,8 +91,20 @@ const GpuMesh* GpuCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
         it->second.owner = mesh;
         it->second.version = 0;
     }
-    if (it->second.version != mesh->version()) Upload(it->second, *mesh);
-    return &it->second;
+    GpuMesh& g = it->second;
+    // Checked and uploaded when the mesh changes, not on every draw.
+    if (g.version != mesh->version()) {
+        g.drawable = !mesh->triangles().empty() && !mesh->vertices().empty();
+        if (g.drawable && (mesh->InvalidTriangleIndices() > 0 || mesh->triangles().size() % 3 != 0)) {
+            g.drawable = false;
+            if (reported_.insert(mesh.get()).second)
+                engine::Debug::LogWarning("renderer: mesh " + (mesh->assetPath.empty() ? std::string("(unnamed)") : mesh->assetPath) +
+                                          " has triangle indices outside its vertices; not drawn");
+        }
+        if (g.drawable) Upload(g, *mesh);
+        g.version = mesh->version();
+    }
+    return g.drawable ? &g : nullptr;
 }
 
 TextureView GpuCache::Texture(const std::shared_ptr<engine::Asset>& asset) {

@@ -23,7 +23,8 @@ class FontAtlas;
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei indexCount = 0;
-    uint64_t version = 0;
+    uint64_t version = 0;  // of the mesh last checked
+    bool drawable = false;  // the mesh at that version: not empty, indices inside its vertices
     std::weak_ptr<const engine::Mesh> owner;
 };
 
@@ -55,7 +56,7 @@ public:
     GpuCache(const GpuCache&) = delete;
     GpuCache& operator=(const GpuCache&) = delete;
 
-    // Null for an empty or broken mesh (reported once).
+    // Null for an empty or broken mesh (reported once); checked again only when the mesh changes.
     const GpuMesh* Mesh(const std::shared_ptr<engine::Mesh>& mesh);
     // A Texture2D's pixels or a RenderTexture's colour buffer; null for anything else.
     TextureView Texture(const std::shared_ptr<engine::Asset>& texture);

@@ -7,12 +7,11 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "runtime/ProceduralMotion.h"
-#include "platform/anim/Animator.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/Resources.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawList.h"
 #include "platform/render/Light.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
@@ -30,17 +29,26 @@ const char* kLitVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
-uniform mat4 uMVP;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec3 iNormal0;
+layout(location = 8) in vec3 iNormal1;
+layout(location = 9) in vec3 iNormal2;
+layout(location = 10) in vec4 iColor;
+uniform mat4 uVP;
 out vec3 vNormal;
 out vec2 vUV;
 out vec3 vWorld;
+out vec4 vColor;
 void main() {
-    vNormal = uNormalMat * aNormal;
+    vec4 world = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
     vUV = aUV;
-    vWorld = (uModel * vec4(aPos, 1.0)).xyz;
-    gl_Position = uMVP * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vColor = iColor;
+    gl_Position = uVP * world;
 }
 )";
 
@@ -48,7 +56,7 @@ const char* kLitFs = R"(
 in vec3 vNormal;
 in vec2 vUV;
 in vec3 vWorld;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uUseTex;
 uniform int uLit;
@@ -59,7 +67,7 @@ uniform vec3 uLightColor[4];
 uniform float uLightRange[4];
 out vec4 fragColor;
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uUseTex == 1) base *= texture(uTex, vUV);
     vec3 c = base.rgb;
     if (uLit == 1) {
@@ -172,10 +180,6 @@ GLuint MakeTexture(int w, int h, const std::vector<uint8_t>& rgba) {
 
 glm::vec3 G(const Vector3& v) { return {v.x, v.y, v.z}; }
 
-bool IsTransparent(const engine::Material& m) {
-    return m.transparent || m.color.a < 0.999f || m.renderQueue >= 3000;
-}
-
 // A rect fill as a polygon fan around `c`, from angle `a0` sweeping `sweep` degrees (sign = direction),
 // clipped to the rect [0,w]x[0,h]. Points are in rect units.
 std::vector<glm::vec2> RadialFan(glm::vec2 c, float a0, float sweep, float w, float h) {
@@ -221,6 +225,7 @@ Renderer::~Renderer() {
     if (unlitProgram_) glDeleteProgram(unlitProgram_);
     if (streamVbo_) glDeleteBuffers(1, &streamVbo_);
     if (streamVao_) glDeleteVertexArrays(1, &streamVao_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (whiteTex_) glDeleteTextures(1, &whiteTex_);
     if (dotTex_) glDeleteTextures(1, &dotTex_);
 }
@@ -234,9 +239,8 @@ bool Renderer::BuildPrograms(bool gles, std::string& error) {
     unlitProgram_ = Link(vsPrefix, fsPrefix, kUnlitVs, kUnlitFs, error);
     if (!unlitProgram_) return false;
     auto L = [&](const char* n) { return glGetUniformLocation(litProgram_, n); };
-    litU_ = {L("uMVP"),       L("uModel"),      L("uNormalMat"),    L("uColor"),
-             L("uTex"),       L("uUseTex"),     L("uLit"),          L("uAmbient"),
-             L("uLightCount"), L("uLightPos"),  L("uLightColor"),   L("uLightRange")};
+    litU_ = {L("uVP"),         L("uTex"),      L("uUseTex"),     L("uLit"),       L("uAmbient"),
+             L("uLightCount"), L("uLightPos"), L("uLightColor"), L("uLightRange")};
     unlitU_ = {glGetUniformLocation(unlitProgram_, "uMVP"), glGetUniformLocation(unlitProgram_, "uTex"),
                glGetUniformLocation(unlitProgram_, "uTexMode")};
     return true;
@@ -247,6 +251,7 @@ bool Renderer::Init(const std::string& dataRoot, bool gles, std::string& error) 
     if (!BuildPrograms(gles, error)) return false;
     glGenVertexArrays(1, &streamVao_);
     glGenBuffers(1, &streamVbo_);
+    glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(streamVao_);
     glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
     const GLsizei stride = sizeof(UnlitVertex);
@@ -278,7 +283,7 @@ bool Renderer::Init(const std::string& dataRoot, bool gles, std::string& error) 
 void Renderer::ContextLost() {
     cache_.Forget();
     litProgram_ = unlitProgram_ = 0;
-    streamVao_ = streamVbo_ = 0;
+    streamVao_ = streamVbo_ = instanceVbo_ = 0;
     whiteTex_ = dotTex_ = 0;
     ready_ = false;
 }
@@ -306,8 +311,9 @@ TextureView Renderer::MaterialTexture(const engine::Material& m) {
 void Renderer::GatherLights(engine::World& world, Lights& out) {
     out = Lights{};
     out.ambient = glm::vec3(0.42f, 0.43f, 0.47f);
-    for (engine::Light* l : world.FindObjectsOfType<engine::Light>()) {
-        if (!l->enabled() || out.count >= 4) continue;
+    const auto* lists = world.FindService<engine::RenderLists>();
+    for (engine::Light* l : lists ? lists->lights() : std::vector<engine::Light*>{}) {
+        if (l->gameObject()->IsBeingDestroyed() || out.count >= 4) continue;
         const Color c = l->color();
         const float k = l->intensity();
         int i = out.count++;
@@ -377,12 +383,10 @@ void Renderer::RenderCamera(engine::World& world, engine::Camera& cam, int width
     const glm::mat4 vp = cam.projectionMatrix().m * cam.worldToCameraMatrix().m;
     const glm::vec3 camPos = G(cam.transform()->position());
     const glm::vec3 camFwd = G(cam.transform()->forward());
-    std::vector<MeshItem> opaque, transparent;
-    CollectMeshes(world, cam, camPos, camFwd, opaque, transparent);
-    SortMeshes(opaque, transparent);
+    engine::BuildDrawList(world, cam, drawList_);
     Lights lights;
     GatherLights(world, lights);
-    DrawMeshes(opaque, transparent, vp, lights);
+    DrawMeshes(world, vp, lights);
     DrawLines(world, cam, vp, camPos);
     DrawParticles(world, cam, vp, camPos, camFwd);
     DrawWorldCanvases(world, cam, vp);
@@ -425,55 +429,27 @@ bool Renderer::BeginCamera(engine::Camera& cam) {
     return true;
 }
 
-void Renderer::CollectMeshes(engine::World& world, engine::Camera& cam, const glm::vec3& camPos, const glm::vec3& camFwd,
-                             std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent) {
-    static const engine::Material kDefault;
-    for (engine::MeshRenderer* mr : world.FindObjectsOfType<engine::MeshRenderer>()) {
-        if (!mr->enabled()) continue;
-        engine::GameObject* go = mr->gameObject();
-        if (!cam.Draws(go->layer())) continue;
-        auto* mf = go->GetComponent<engine::MeshFilter>();
-        if (!mf || !mf->mesh) continue;
-        const GpuMesh* gm = cache_.Mesh(mf->mesh);
-        if (!gm) continue;
-        glm::mat4 model = mr->transform()->localToWorldMatrix().m;
-        if (auto* an = go->GetComponentInParent<engine::Animator>(); an && an->enabled()) {
-            MotionKind k = MotionForState(an->currentStateName());
-            if (k != MotionKind::None) {
-                glm::mat4 a = an->transform()->localToWorldMatrix().m;
-                model = a * MotionMatrix(k, an->currentNormalizedTime()).m * glm::inverse(a) * model;
-            }
-        }
-        const glm::vec3 center = glm::vec3(model[3]);
-        const float depth = glm::dot(center - camPos, camFwd);
-        const auto& mats = mr->sharedMaterials();
-        const size_t slots = std::max<size_t>(1, mats.size());
-        for (size_t i = 0; i < slots; ++i) {
-            const engine::Material& m = (i < mats.size() && mats[i]) ? *mats[i] : kDefault;
-            if (i < mats.size() && !mats[i]) continue;  // an empty slot draws nothing
-            checks_.CheckMaterial(m, world);
-            MeshItem it{gm,       model,  m.color, MaterialTexture(m), m.shader.find("Unlit") == std::string::npos,
-                    i > 0,    m.renderQueue, depth};
-            if (it.overlay && it.color.a <= 0.001f) continue;
-            (it.overlay || IsTransparent(m) ? transparent : opaque).push_back(it);
-        }
+// The draw list's batches, each one instanced call over its slice of the instance buffer.
+void Renderer::DrawMeshes(engine::World& world, const glm::mat4& vp, const Lights& lights) {
+    const engine::DrawList& list = drawList_;
+    if (list.instances.empty()) return;
+    // Per instance: model matrix, normal matrix (three columns), colour.
+    instanceData_.resize(list.instances.size() * kInstanceFloats);
+    float* out = instanceData_.data();
+    for (const engine::DrawInstance& in : list.instances) {
+        const glm::mat4& m = in.model.m;
+        const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
+        std::copy_n(glm::value_ptr(m), 16, out);
+        std::copy_n(glm::value_ptr(nm), 9, out + 16);
+        const float c[4] = {in.color.r, in.color.g, in.color.b, in.color.a};
+        std::copy_n(c, 4, out + 25);
+        out += kInstanceFloats;
     }
-}
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(instanceData_.size() * sizeof(float)), instanceData_.data(), GL_STREAM_DRAW);
 
-void Renderer::SortMeshes(std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent) {
-    std::stable_sort(opaque.begin(), opaque.end(), [](const MeshItem& a, const MeshItem& b) {
-        return a.queue != b.queue ? a.queue < b.queue : a.depth < b.depth;
-    });
-    std::stable_sort(transparent.begin(), transparent.end(), [](const MeshItem& a, const MeshItem& b) {
-        if (a.queue != b.queue) return a.queue < b.queue;
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return !a.overlay && b.overlay;  // the overlay after its base
-    });
-}
-
-void Renderer::DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector<MeshItem>& transparent, const glm::mat4& vp,
-                          const Lights& lights) {
     glUseProgram(litProgram_);
+    glUniformMatrix4fv(litU_.vp, 1, GL_FALSE, glm::value_ptr(vp));
     glUniform3fv(litU_.ambient, 1, glm::value_ptr(lights.ambient));
     glUniform1i(litU_.lightCount, lights.count);
     glUniform4fv(litU_.lightPos, 4, glm::value_ptr(lights.pos[0]));
@@ -487,35 +463,50 @@ void Renderer::DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
 
-    auto draw = [&](const MeshItem& it) {
-        glUniformMatrix4fv(litU_.mvp, 1, GL_FALSE, glm::value_ptr(vp * it.model));
-        glUniformMatrix4fv(litU_.model, 1, GL_FALSE, glm::value_ptr(it.model));
-        glm::mat3 nm = glm::inverseTranspose(glm::mat3(it.model));
-        glUniformMatrix3fv(litU_.normalMat, 1, GL_FALSE, glm::value_ptr(nm));
-        const float c[4] = {it.color.r, it.color.g, it.color.b, it.color.a};
-        glUniform4fv(litU_.color, 1, c);
-        glUniform1i(litU_.useTex, it.tex.id ? 1 : 0);
-        glUniform1i(litU_.lit, it.lit ? 1 : 0);
-        glBindTexture(GL_TEXTURE_2D, it.tex.id ? it.tex.id : whiteTex_);
-        glBindVertexArray(it.mesh->vao);
-        glDrawElements(GL_TRIANGLES, it.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    auto draw = [&](const engine::DrawBatch& b) {
+        const GpuMesh* gm = cache_.Mesh(b.mesh);
+        if (!gm) return;
+        checks_.CheckMaterial(*b.material, world);
+        const TextureView tex = MaterialTexture(*b.material);
+        glUniform1i(litU_.useTex, tex.id ? 1 : 0);
+        glUniform1i(litU_.lit, b.material->shader.find("Unlit") == std::string::npos ? 1 : 0);
+        glBindTexture(GL_TEXTURE_2D, tex.id ? tex.id : whiteTex_);
+        glBindVertexArray(gm->vao);
+        // The mesh's array points at this batch's slice of the instance buffer (an upload above
+        // may have bound the mesh's own buffer).
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t base = (size_t)b.first * (size_t)stride;
+        const struct {
+            GLuint loc;
+            GLint size;
+            size_t offset;
+        } attrs[] = {{3, 4, 0},  {4, 4, 4},  {5, 4, 8},  {6, 4, 12},
+                     {7, 3, 16}, {8, 3, 19}, {9, 3, 22}, {10, 4, 25}};
+        for (const auto& a : attrs) {
+            glEnableVertexAttribArray(a.loc);
+            glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride, (void*)(base + a.offset * sizeof(float)));
+            glVertexAttribDivisor(a.loc, 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, gm->indexCount, GL_UNSIGNED_INT, nullptr, (GLsizei)b.count);
         ++drawCalls_;
     };
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    for (const MeshItem& it : opaque) draw(it);
+    for (const engine::DrawBatch& b : list.opaque) draw(b);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const MeshItem& it : transparent) {
-        if (it.overlay) {
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-1.0f, -1.0f);
+    for (const auto* stage : {&list.overlays, &list.transparent})
+        for (const engine::DrawBatch& b : *stage) {
+            if (b.overlay) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(-1.0f, -1.0f);
+            }
+            draw(b);
+            if (b.overlay) glDisable(GL_POLYGON_OFFSET_FILL);
         }
-        draw(it);
-        if (it.overlay) glDisable(GL_POLYGON_OFFSET_FILL);
-    }
     glBindVertexArray(0);
 }
 
@@ -523,8 +514,11 @@ void Renderer::DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector
 void Renderer::DrawLines(engine::World& world, engine::Camera& cam, const glm::mat4& vp, const glm::vec3& camPos) {
     std::vector<UnlitVertex> tris;
     auto push = [&](glm::vec3 p, Color c, float u, float v) { tris.push_back({p.x, p.y, p.z, c.r, c.g, c.b, c.a, u, v}); };
-    for (engine::LineRenderer* lr : world.FindObjectsOfType<engine::LineRenderer>()) {
-        if (!lr->enabled() || !cam.Draws(lr->gameObject()->layer()) || lr->positionCount() < 2) continue;
+    const auto* lists = world.FindService<engine::RenderLists>();
+    if (!lists) return;
+    for (engine::LineRenderer* lr : lists->lines()) {
+        engine::GameObject* go = lr->gameObject();
+        if (go->IsBeingDestroyed() || !cam.Draws(go->layer()) || lr->positionCount() < 2) continue;
         Color tint = lr->sharedMaterial() ? lr->sharedMaterial()->color : Color::white();
         const int n = lr->positionCount();
         const int segs = lr->loop ? n : n - 1;
@@ -564,8 +558,10 @@ void Renderer::DrawParticles(engine::World& world, engine::Camera& cam, const gl
         float depth;
     };
     std::vector<P> parts;
-    for (engine::ParticleSystem* ps : world.FindObjectsOfType<engine::ParticleSystem>()) {
-        if (!ps->enabled() || !cam.Draws(ps->gameObject()->layer())) continue;
+    const auto* lists = world.FindService<engine::RenderLists>();
+    if (!lists) return;
+    for (engine::ParticleSystem* ps : lists->particles()) {
+        if (ps->gameObject()->IsBeingDestroyed() || !cam.Draws(ps->gameObject()->layer())) continue;
         Color tint = Color::white();
         if (auto* rr = ps->gameObject()->GetComponent<engine::Renderer>(); rr && rr->sharedMaterial())
             tint = rr->sharedMaterial()->color;

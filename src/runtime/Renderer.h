@@ -14,6 +14,7 @@
 #include "runtime/GpuCache.h"
 #include "runtime/RenderChecks.h"
 #include "platform/math/Math.h"
+#include "platform/render/DrawList.h"
 
 namespace engine {
 class World;
@@ -68,26 +69,12 @@ private:
         float range[4];
     };
 
-    // A mesh a camera draws with one material slot.
-    struct MeshItem {
-        const GpuMesh* mesh;
-        glm::mat4 model;
-        engine::Color color;
-        TextureView tex;
-        bool lit;
-        bool overlay;
-        int queue;
-        float depth;  // along the camera's view
-    };
+    static constexpr int kInstanceFloats = 29;  // model matrix, normal matrix, colour
 
     bool BuildPrograms(bool gles, std::string& error);
     void RenderCamera(engine::World& world, engine::Camera& cam, int width, int height);
     bool BeginCamera(engine::Camera& cam);
-    void CollectMeshes(engine::World& world, engine::Camera& cam, const glm::vec3& camPos, const glm::vec3& camFwd,
-                       std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent);
-    void SortMeshes(std::vector<MeshItem>& opaque, std::vector<MeshItem>& transparent);
-    void DrawMeshes(const std::vector<MeshItem>& opaque, const std::vector<MeshItem>& transparent, const glm::mat4& vp,
-                    const Lights& lights);
+    void DrawMeshes(engine::World& world, const glm::mat4& vp, const Lights& lights);
     void DrawLines(engine::World& world, engine::Camera& cam, const glm::mat4& vp, const glm::vec3& camPos);
     void DrawParticles(engine::World& world, engine::Camera& cam, const glm::mat4& vp, const glm::vec3& camPos,
                        const glm::vec3& camFwd);
@@ -104,12 +91,14 @@ private:
     std::string dataRoot_;
     GLuint litProgram_ = 0, unlitProgram_ = 0;
     struct {
-        GLint mvp, model, normalMat, color, tex, useTex, lit, ambient, lightCount, lightPos, lightColor, lightRange;
+        GLint vp, tex, useTex, lit, ambient, lightCount, lightPos, lightColor, lightRange;
     } litU_{};
     struct {
         GLint mvp, tex, texMode;
     } unlitU_{};
-    GLuint streamVao_ = 0, streamVbo_ = 0;
+    GLuint streamVao_ = 0, streamVbo_ = 0, instanceVbo_ = 0;
+    engine::DrawList drawList_;
+    std::vector<float> instanceData_;
     GLuint whiteTex_ = 0, dotTex_ = 0;
     std::map<std::string, std::unique_ptr<FontAtlas>> fonts_;
     std::unordered_set<std::string> badFonts_;

@@ -12,7 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/ui/UI.h"
-#include "runtime/ProceduralMotion.h"
+#include "platform/render/ProceduralMotion.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::UI::Utils::UIModelFactory;
@@ -37,7 +37,7 @@ TEST_F(CardModelFramingTest, EachCardSoldierStaysWholeAndUprightInItsImage) {
         GameObject* shown = cam->transform()->GetChild(0)->GetChild(0)->gameObject();
         Animator* an = shown->GetComponentInChildren<Animator>();
         ASSERT_NE(an, nullptr);
-        const app::MotionKind kind = app::MotionForState(an->currentStateName());
+        const engine::MotionKind kind = engine::MotionForState(an->currentStateName());
         const Matrix4x4 a = an->transform()->localToWorldMatrix();
         int corners = 0;
         float low = 1.0f, high = 0.0f;
@@ -45,7 +45,7 @@ TEST_F(CardModelFramingTest, EachCardSoldierStaysWholeAndUprightInItsImage) {
         // a margin, and the soldier's up stays within a small wobble of the camera's up.
         for (int step = 0; step <= 40; ++step) {
             const float t = (float)step / 40.0f;
-            const Matrix4x4 pose = a * app::MotionMatrix(kind, t) * a.inverse();
+            const Matrix4x4 pose = a * engine::MotionMatrix(kind, t) * a.inverse();
             const Vector3 up = pose.MultiplyVector(shown->transform()->up());
             const float tilt = Vector3::Angle(up, cam->transform()->up());
             EXPECT_LE(tilt, 10.0f) << an->currentStateName() << " at " << t;

@@ -1,6 +1,12 @@
 #include "platform/render/Light.h"
 
+#include "platform/core/World.h"
+#include "platform/render/DrawList.h"
+
 namespace engine {
+
+void Light::OnEnable() { world().Service<RenderLists>().Add(this, listed_); }
+void Light::OnDisable() { world().Service<RenderLists>().Remove(this, listed_); }
 
 void Light::Reflect(Type<Light>& t) {
     t.base<Component>()

@@ -18,9 +18,15 @@ public:
     const Color& color() const { return color_; }
     void set_color(const Color& c) { color_ = c; }
 
+    // Enabled lights on active objects are listed for the renderer.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Reflect(Type<Light>& t);
 
 private:
+    friend class RenderLists;
+    int32_t listed_ = -1;  // index in the world's light list
     float intensity_ = 1.0f;
     Color color_ = Color::white();
 };

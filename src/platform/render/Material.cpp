@@ -1,5 +1,6 @@
 #include "platform/render/Material.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -39,6 +40,11 @@ const std::string& Shader::IDToName(int id) {
     return id >= 0 && id < (int)p.names.size() ? p.names[(size_t)id] : none;
 }
 
+uint64_t Material::NewFamily() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Material::Material(const Material& o)
     : Asset(),
       color(o.color),
@@ -48,7 +54,8 @@ Material::Material(const Material& o)
       transparent(o.transparent),
       floats(o.floats),
       colors(o.colors),
-      textures_(o.textures_) {
+      textures_(o.textures_),
+      family_(o.family_) {
     assetName = o.assetName.empty() ? std::string() : o.assetName + " (Instance)";
 }
 

@@ -36,10 +36,11 @@ struct MaterialTexture {
 
 class Material : public Asset {
 public:
-    Material() = default;
-    explicit Material(const std::string& shaderName) : shader(shaderName) {}
+    Material() : family_(NewFamily()) {}
+    explicit Material(const std::string& shaderName) : shader(shaderName), family_(NewFamily()) {}
     // An independent copy: later changes to either leave the other alone.
     Material(const Material& other);
+    Material& operator=(const Material&) = default;
 
     // Main colour; "_Color" and "_BaseColor" name it as a property too.
     Color color = Color::white();
@@ -74,10 +75,16 @@ public:
     std::shared_ptr<Texture> GetTexture(int id) const { return GetTexture(Shader::IDToName(id)); }
     const std::vector<MaterialTexture>& textures() const { return textures_; }
 
+    // The same for a material and every copy made of it (and of those copies), so the draw list
+    // can batch a renderer's own copies with their original; a copy's colour travels per instance.
+    uint64_t family() const { return family_; }
+
     static void Reflect(Type<Material>& t);
 
 private:
+    static uint64_t NewFamily();
     std::vector<MaterialTexture> textures_;
+    uint64_t family_;
 };
 
 }  // namespace engine

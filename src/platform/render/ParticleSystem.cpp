@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/World.h"
+#include "platform/render/DrawList.h"
 
 namespace engine {
 
@@ -128,8 +129,11 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::OnEnable() {
+    world().Service<RenderLists>().Add(this, listed_);
     if (playOnAwake) Play(false);
 }
+
+void ParticleSystem::OnDisable() { world().Service<RenderLists>().Remove(this, listed_); }
 
 void ParticleSystem::Update() {
     if (playing_ && !paused_) Step(world().deltaTime());

@@ -53,12 +53,15 @@ public:
     int particleCount() const { return (int)particles_.size(); }
     const std::vector<Particle>& particles() const { return particles_; }
 
+    // Also lists the system for the renderer while it is enabled on an active object.
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
 
     static void Reflect(Type<ParticleSystem>& t);
 
 private:
+    friend class RenderLists;
     void Step(float dt);
     void EmitOne();
     std::vector<ParticleSystem*> Targets(bool withChildren);
@@ -72,6 +75,7 @@ private:
     float emitDebt_ = 0.0f;
     std::minstd_rand rng_;
     bool seeded_ = false;
+    int32_t listed_ = -1;  // index in the world's particle system list
 };
 
 }  // namespace engine

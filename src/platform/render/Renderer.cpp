@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/core/Debug.h"
+#include "platform/core/World.h"
+#include "platform/render/DrawList.h"
 
 namespace engine {
 
@@ -71,6 +73,12 @@ Bounds MeshRenderer::bounds() const {
     if (!filter || !filter->mesh) return Renderer::bounds();
     return TransformBounds(filter->mesh->bounds(), transform()->localToWorldMatrix());
 }
+
+void MeshRenderer::OnEnable() { world().Service<RenderLists>().Add(this, listed_); }
+void MeshRenderer::OnDisable() { world().Service<RenderLists>().Remove(this, listed_); }
+
+void LineRenderer::OnEnable() { world().Service<RenderLists>().Add(this, listed_); }
+void LineRenderer::OnDisable() { world().Service<RenderLists>().Remove(this, listed_); }
 
 void MeshRenderer::Reflect(Type<MeshRenderer>& t) { t.base<Renderer>(); }
 

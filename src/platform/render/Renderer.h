@@ -39,6 +39,8 @@ public:
     static void Reflect(Type<Renderer>& t);
 
 protected:
+    friend class RenderLists;
+    int32_t listed_ = -1;  // index in the world's list of its kind
     // Copies the slot unless it already holds this renderer's own copy.
     std::shared_ptr<Material>& OwnSlot(size_t i);
     std::vector<std::shared_ptr<Material>> materials_;
@@ -48,6 +50,9 @@ protected:
 class MeshRenderer : public Renderer {
 public:
     Bounds bounds() const override;
+    // Enabled mesh renderers on active objects are listed for the draw list.
+    void OnEnable() override;
+    void OnDisable() override;
     static void Reflect(Type<MeshRenderer>& t);
 };
 
@@ -73,6 +78,8 @@ public:
     // Points in world space, whatever `useWorldSpace` says.
     Vector3 WorldPosition(int index) const;
     Bounds bounds() const override;
+    void OnEnable() override;
+    void OnDisable() override;
 
     static void Reflect(Type<LineRenderer>& t);
 };

@@ -1,8 +1,8 @@
-#include "runtime/ProceduralMotion.h"
+#include "platform/render/ProceduralMotion.h"
 
 #include <cmath>
 
-namespace app {
+namespace engine {
 
 MotionKind MotionForState(const std::string& s) {
     if (s.find("Dead") != std::string::npos) return MotionKind::Dead;
@@ -60,4 +60,4 @@ engine::Matrix4x4 MotionMatrix(MotionKind kind, float t) {
     return engine::Matrix4x4{};
 }
 
-}  // namespace app
+}  // namespace engine

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "runtime/ProceduralMotion.h"
+#include "platform/render/ProceduralMotion.h"
 
 namespace {
 
-using app::MotionForState;
-using app::MotionKind;
-using app::MotionMatrix;
+using engine::MotionForState;
+using engine::MotionKind;
+using engine::MotionMatrix;
 using engine::Vector3;
 
 TEST(ProceduralMotion, StateNamesPickTheMotion) {

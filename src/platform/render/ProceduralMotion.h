@@ -6,7 +6,7 @@
 
 #include "platform/math/Math.h"
 
-namespace app {
+namespace engine {
 
 enum class MotionKind { None, Run, Attack, Dead, Cheer, Spin, Slump, Sway };
 
@@ -18,4 +18,4 @@ MotionKind MotionForState(const std::string& stateName);
 // `normalizedTime` counts loops (1.5 = half-way through the second one).
 engine::Matrix4x4 MotionMatrix(MotionKind kind, float normalizedTime);
 
-}  // namespace app
+}  // namespace engine
