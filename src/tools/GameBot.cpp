@@ -50,7 +50,8 @@ struct DoorView {
 
 ArmyView SeeArmy() {
     ArmyView v;
-    ModelParent* army = FindObjectOfType<ModelParent>();
+    World& world = *World::Current();
+    ModelParent* army = world.FindObjectOfTypeAnyOrder<ModelParent>();
     if (!army) return v;
     v.root = army->transform();
     int n = 0;
@@ -68,7 +69,7 @@ ArmyView SeeArmy() {
     v.present = true;
     v.centre = v.centre / (float)n;
     v.halfWidth = (maxX - minX) * 0.5f;
-    PlayerWayLineMove* runner = FindObjectOfType<PlayerWayLineMove>();
+    PlayerWayLineMove* runner = world.FindObjectOfTypeAnyOrder<PlayerWayLineMove>();
     v.road = runner ? runner->transform()->position() : v.centre;
     return v;
 }
@@ -76,7 +77,7 @@ ArmyView SeeArmy() {
 // The nearest door pair ahead of the army on its stretch of road.
 std::optional<DoorView> SeeDoorAhead(const ArmyView& army, float lookAhead) {
     std::optional<DoorView> best;
-    for (SelecDoor* d : FindObjectsOfType<SelecDoor>()) {
+    for (SelecDoor* d : World::Current()->FindObjectsOfTypeAnyOrder<SelecDoor>()) {
         if (!d->leftDoor || !d->rightDoor) continue;
         Vector3 at = d->transform()->position();
         if (at.z < army.front - 0.3f || at.z > army.front + lookAhead) continue;
@@ -91,7 +92,7 @@ std::optional<DoorView> SeeDoorAhead(const ArmyView& army, float lookAhead) {
 std::optional<float> SeeStraysAhead(const ArmyView& army, float lookAhead) {
     float sum = 0;
     int n = 0;
-    for (auto* h : FindObjectsOfType<Scripts::TamskGameKit::Tools::HealthObject>()) {
+    for (auto* h : World::Current()->FindObjectsOfTypeAnyOrder<Scripts::TamskGameKit::Tools::HealthObject>()) {
         GameObject* go = h->gameObject();
         if (!go->CompareTag("Player") || go->transform()->IsChildOf(army.root)) continue;
         Vector3 p = go->transform()->position();
@@ -104,7 +105,7 @@ std::optional<float> SeeStraysAhead(const ArmyView& army, float lookAhead) {
 }
 
 bool AnyEnemyStanding() {
-    for (Enemy* e : FindObjectsOfType<Enemy>()) {
+    for (Enemy* e : World::Current()->FindObjectsOfTypeAnyOrder<Enemy>()) {
         auto* h = e->GetComponent<Scripts::TamskGameKit::Tools::HealthObject>();
         if (!h || !h->IsDead()) return true;
     }

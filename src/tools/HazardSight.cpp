@@ -44,7 +44,7 @@ float Overlap(float a0, float a1, float b0, float b1) { return std::max(0.0f, st
 
 void HazardSight::Look(World& world, float roadCentreX) {
     std::map<int, Bounds> now;
-    for (Trap* t : world.FindObjectsOfType<Trap>()) {
+    for (Trap* t : world.FindObjectsOfTypeAnyOrder<Trap>()) {
         GameObject* go = t->gameObject();
         if (IsBulletInFlight(go)) continue;
         std::optional<Bounds> b = VisibleBounds(go);
@@ -53,7 +53,7 @@ void HazardSight::Look(World& world, float roadCentreX) {
         if (it != seen_.end()) b->Encapsulate(it->second);
         now.emplace(go->GetInstanceID(), *b);
     }
-    for (ShotTower* tower : world.FindObjectsOfType<ShotTower>()) {
+    for (ShotTower* tower : world.FindObjectsOfTypeAnyOrder<ShotTower>()) {
         const Vector3 p = tower->transform()->position();
         Bounds b;
         b.SetMinMax(Vector3(std::min(p.x, roadCentreX), 0, p.z - kTowerReach),

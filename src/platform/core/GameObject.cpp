@@ -105,6 +105,7 @@ Component* GameObject::Attach(Component* c) {
     c->gameObject_ = this;
     components_.emplace_back(c);
     ++componentsAdded_;
+    world_->ListComponent(c);
     if (transform_) world_->OnComponentAttached(c);
     return c;
 }

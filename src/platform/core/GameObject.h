@@ -122,6 +122,7 @@ private:
     uint8_t mask_ = 0;
     uint32_t classId_ = 0;  // 0: made outside CreateComponentOf, always asked with dynamic_cast
     int32_t listIndex_[kUpdateLoops] = {-1, -1, -1};  // by UpdateLoop
+    int32_t classIndex_ = -1;  // in the world's list of its class
     template <class T> friend T* ComponentAs(Component* c);
 };
 

@@ -426,7 +426,26 @@ void World::ProcessDestroys() {
     graveyard_.clear();
 }
 
+void World::ListComponent(Component* c) {
+    if (c->classIndex_ >= 0) return;
+    if (byClass_.size() <= c->classId_) byClass_.resize(c->classId_ + 1);
+    auto& list = byClass_[c->classId_];
+    c->classIndex_ = (int32_t)list.size();
+    list.push_back(c);
+}
+
+void World::UnlistComponent(Component* c) {
+    if (c->classIndex_ < 0) return;
+    auto& list = byClass_[c->classId_];
+    Component* last = list.back();
+    list[(size_t)c->classIndex_] = last;
+    last->classIndex_ = c->classIndex_;
+    list.pop_back();
+    c->classIndex_ = -1;
+}
+
 void World::ReleaseComponent(Component* c) {
+    UnlistComponent(c);
     StopRoutines(c);
     CancelInvokes(c, nullptr);
     Unschedule(c);

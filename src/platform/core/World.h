@@ -103,6 +103,10 @@ public:
     bool destroying() const { return destroying_; }
     template <class T> T* FindObjectOfType(bool includeInactive = false) const;
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    // The objects FindObjectsOfType finds, in no set order, from the world's lists of components by
+    // class instead of a walk of the scene: for what is looked up every frame and needs no order.
+    template <class T> std::vector<T*> FindObjectsOfTypeAnyOrder(bool includeInactive = false) const;
+    template <class T> T* FindObjectOfTypeAnyOrder(bool includeInactive = false) const;
     GameObject* Find(const std::string& name) const;  // active objects only
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
 
@@ -166,6 +170,9 @@ private:
 
     GameObject* NewGameObject(const std::string& name, Transform* parent, bool constructing);
     void OnComponentAttached(Component* c);
+    void ListComponent(Component* c);
+    void UnlistComponent(Component* c);
+    template <class T, class F> void EachOfType(bool includeInactive, F&& f) const;
     void SetComponentEnabled(Component* c, bool on);
     void SetObjectActive(GameObject* go, bool on);
     void Reparent(Transform* t, Transform* parent);
@@ -233,6 +240,7 @@ private:
     bool quitRequested_ = false;
 
     std::vector<GameObject*> roots_;
+    std::vector<std::vector<Component*>> byClass_;  // every component, by class id (0: classes asked by dynamic_cast)
     std::array<std::vector<Component*>, kUpdateLoops> lists_;  // by UpdateLoop
     bool listsDirty_ = false;
     bool runningAList_ = false;            // RunList is walking the list of runningLoop_
@@ -320,6 +328,45 @@ std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> out;
     for (GameObject* r : roots_) Collect(r, includeInactive, out, false);
     return out;
+}
+
+// Calls f(T*) for each component of type T the scene walk would find, class list by class list.
+template <class T, class F>
+void World::EachOfType(bool includeInactive, F&& f) const {
+    for (const auto& list : byClass_) {
+        if (list.empty()) continue;
+        // A list holds one class, so its first component answers for all (but the unknown ones).
+        const bool unknown = list.front()->classId_ == 0;
+        if (!unknown && !ComponentAs<T>(list.front())) continue;
+        for (Component* c : list) {
+            T* t;
+            if constexpr (std::is_base_of_v<Component, T>) t = unknown ? ComponentAs<T>(c) : static_cast<T*>(c);
+            else t = ComponentAs<T>(c);
+            if (!t) continue;
+            const GameObject* go = c->gameObject_;
+            if (!includeInactive && !go->activeInHierarchy()) continue;
+            bool skip = false;  // the walk skips whole trees being destroyed or still being built
+            for (const Transform* p = go->transform(); p && !skip; p = p->parent())
+                skip = p->gameObject()->destroyRequested_ || p->gameObject()->underConstruction();
+            if (!skip) f(t);
+        }
+    }
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfTypeAnyOrder(bool includeInactive) const {
+    std::vector<T*> out;
+    EachOfType<T>(includeInactive, [&](T* t) { out.push_back(t); });
+    return out;
+}
+
+template <class T>
+T* World::FindObjectOfTypeAnyOrder(bool includeInactive) const {
+    T* found = nullptr;
+    EachOfType<T>(includeInactive, [&](T* t) {
+        if (!found) found = t;
+    });
+    return found;
 }
 
 template <class T>
