@@ -433,7 +433,6 @@ bool Renderer::BeginCamera(engine::Camera& cam) {
 void Renderer::DrawMeshes(engine::World& world, const glm::mat4& vp, const Lights& lights) {
     const engine::DrawList& list = drawList_;
     if (list.instances.empty()) return;
-    // Per instance: model matrix, normal matrix (three columns), colour.
     instanceData_.resize(list.instances.size() * kInstanceFloats);
     float* out = instanceData_.data();
     for (const engine::DrawInstance& in : list.instances) {
@@ -472,17 +471,16 @@ void Renderer::DrawMeshes(engine::World& world, const glm::mat4& vp, const Light
         glUniform1i(litU_.lit, b.material->shader.find("Unlit") == std::string::npos ? 1 : 0);
         glBindTexture(GL_TEXTURE_2D, tex.id ? tex.id : whiteTex_);
         glBindVertexArray(gm->vao);
-        // The mesh's array points at this batch's slice of the instance buffer (an upload above
-        // may have bound the mesh's own buffer).
+        // The mesh's array points at this batch's slice of the instance buffer (bound again: an upload moves it).
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
         const GLsizei stride = kInstanceFloats * sizeof(float);
         const size_t base = (size_t)b.first * (size_t)stride;
-        const struct {
+        struct Attr {
             GLuint loc;
             GLint size;
             size_t offset;
-        } attrs[] = {{3, 4, 0},  {4, 4, 4},  {5, 4, 8},  {6, 4, 12},
-                     {7, 3, 16}, {8, 3, 19}, {9, 3, 22}, {10, 4, 25}};
+        };
+        const Attr attrs[] = {{3, 4, 0}, {4, 4, 4}, {5, 4, 8}, {6, 4, 12}, {7, 3, 16}, {8, 3, 19}, {9, 3, 22}, {10, 4, 25}};
         for (const auto& a : attrs) {
             glEnableVertexAttribArray(a.loc);
             glVertexAttribPointer(a.loc, a.size, GL_FLOAT, GL_FALSE, stride, (void*)(base + a.offset * sizeof(float)));
