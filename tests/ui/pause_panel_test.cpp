@@ -7,6 +7,8 @@
 #include "LaunchedGame.h"
 #include "platform/core/Routine.h"
 #include "platform/tween/Tween.h"
+#include "puzzle/BlockManager.h"
+#include "puzzle/BlockRoller.h"
 #include "ui/PausePanel.h"
 #include "ui/RunProgress.h"
 #include "ui/SettingsPanel.h"
@@ -254,6 +256,39 @@ TEST_F(PausePanelTest, ThePauseButtonAndTheProgressBarKeepClearOfTheTitleTheHint
             EXPECT_FALSE(overlap) << mine->name() << " overlaps " << other->name();
         }
     }
+    world->DestroyAll();
+}
+
+}  // namespace
+
+namespace {
+
+// A puzzle pauses from its own panel's button: a roll under way holds still until the resume.
+TEST_F(PausePanelTest, APuzzlePausesFromItsOwnButtonAndARollHoldsStill) {
+    Launch(6);
+    ASSERT_EQ(GameManager::Instance()->sceneSheet->LevelName(6), "Puzzle 1");
+    TapToStart();
+    StepSeconds(0.5);
+    auto* blocks = Manager::BlockManager::Instance();
+    ASSERT_TRUE(blocks && !blocks->blockRollers.empty());
+    const std::string before = ShownNow();
+    // The last block has room to roll the way its arrow points.
+    TPhysics::BlockRoller* block = blocks->blockRollers.back().get();
+    blocks->RotateBlock(block);
+    StepFrames(2);
+    ASSERT_TRUE(blocks->AnyBlockRotating());
+    ClickOn("PuzzlePauseButton");
+    ASSERT_TRUE(PauseOpen());
+    const Quaternion held = block->transform()->rotation();
+    StepSeconds(1.0);
+    EXPECT_TRUE(blocks->AnyBlockRotating());
+    EXPECT_EQ(block->transform()->rotation().w, held.w);
+    EXPECT_EQ(block->transform()->rotation().x, held.x);
+    ClickOn("ResumeButton");
+    StepSeconds(1.0);
+    EXPECT_FALSE(blocks->AnyBlockRotating());
+    EXPECT_EQ(block->currentRotateCount, 1);
+    EXPECT_EQ(ShownNow(), before);
     world->DestroyAll();
 }
 
