@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "LaunchedGame.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Routine.h"
 #include "platform/tween/Tween.h"
 #include "puzzle/BlockManager.h"
@@ -66,6 +67,11 @@ TEST_F(PausePanelTest, APauseStopsTheLevelsTimeTweensRoutinesAndRunAndResumingGo
     const float x0 = Steering()->position().x;
     const float value0 = probe->value;
     const float share0 = UI::Panel::GamePanel::Instance()->GetComponentInChildren<UI::Panel::RunProgress>()->fraction();
+    // A soldier's run clip, and the physics clock.
+    Animator* legs = Runner()->GetComponentInChildren<Animator>();
+    ASSERT_NE(legs, nullptr);
+    const float clip0 = legs->currentNormalizedTime();
+    const double fixed0 = world->fixedTime();
 
     StepSeconds(2.0);
     EXPECT_EQ(world->time(), t0);
@@ -73,6 +79,8 @@ TEST_F(PausePanelTest, APauseStopsTheLevelsTimeTweensRoutinesAndRunAndResumingGo
     EXPECT_EQ(probe->waited, 0);
     EXPECT_EQ(probe->value, value0);
     EXPECT_EQ(UI::Panel::GamePanel::Instance()->GetComponentInChildren<UI::Panel::RunProgress>()->fraction(), share0);
+    EXPECT_EQ(legs->currentNormalizedTime(), clip0);
+    EXPECT_EQ(world->fixedTime(), fixed0) << "no physics step under a pause";
     // The panel's own pop-in ran on real time meanwhile.
     EXPECT_FLOAT_EQ(Panel()->card->transform()->localScale().x, 1.0f);
     // A drag under the pause steers nothing and is no first drag.
@@ -91,6 +99,8 @@ TEST_F(PausePanelTest, APauseStopsTheLevelsTimeTweensRoutinesAndRunAndResumingGo
     EXPECT_EQ(probe->waited, 1);
     EXPECT_EQ(probe->value, 1.0f);
     EXPECT_GT(Runner()->transform()->position().z, run0.z);
+    EXPECT_NE(legs->currentNormalizedTime(), clip0);
+    EXPECT_GT(world->fixedTime(), fixed0);
     world->DestroyAll();
 }
 
