@@ -2,6 +2,7 @@
 
 #include "flow/GameManager.h"
 #include "ui/LevelPanels.h"
+#include "ui/PanelTextClearance.h"
 #include "ui/PausePanel.h"
 #include "ui/RunProgress.h"
 #include "ui/SettingsPanel.h"
@@ -49,5 +50,6 @@ void RegisterFlowTypes(TypeRegistry& r) {
     r.Register<UI::Panel::DebugBuildOnly>("DebugBuildOnly");
     r.Register<UI::Panel::LevelHint>("LevelHint");
     r.Register<UI::Panel::LevelInfo>("LevelInfo");
+    r.Register<UI::Utils::PanelTextClearance>("PanelTextClearance");
     r.Register<UI::Utils::GoldPanel>("GoldPanel");
 }

@@ -237,21 +237,32 @@ TEST_F(GamePanelInfoE2E, TheTapShowsTheLevelNumberAndItsHint) {
     ASSERT_TRUE(info->levelText && info->hintText);
     EXPECT_EQ(info->levelText->text, "Level " + std::to_string(row + 1));
     EXPECT_EQ(info->hintText->text, hint);
-    // Both stand on a translucent dark backing drawn before them, readable on sand and doors alike.
+    // Each stands on a translucent dark backing drawn before it, readable on sand and doors alike;
+    // the backings keep clear of the start screen's gear and gold, which the panel stays over
+    // between levels.
     Transform* panel = info->transform();
-    Image* backing = nullptr;
-    for (Transform* t : panel->children()) {
-        if (t == info->levelText->transform()) break;
-        if (auto* img = t->GetComponent<Image>()) backing = img;
-    }
-    ASSERT_NE(backing, nullptr) << "no backing before the title";
-    EXPECT_LT(backing->color.r + backing->color.g + backing->color.b, 0.6f);
-    EXPECT_GT(backing->color.a, 0.25f);
-    EXPECT_LT(backing->color.a, 0.8f);
-    const Rect under = backing->GetComponent<RectTransform>()->GetScreenRect();
+    std::vector<Rect> startRow;
+    for (RectTransform* r : world->FindObjectsOfType<RectTransform>(true))
+        if (r->gameObject()->name() == "SettingsGear" || r->gameObject()->name() == "GoldBar") startRow.push_back(r->GetScreenRect());
+    ASSERT_EQ(startRow.size(), 2u);
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+    };
     for (Text* t : {info->levelText.get(), info->hintText.get()}) {
         const Rect r = t->GetComponent<RectTransform>()->GetScreenRect();
-        EXPECT_TRUE(r.yMin() >= under.yMin() && r.yMax() <= under.yMax() + 1) << t->gameObject()->name();
+        Image* backing = nullptr;
+        for (Transform* c : panel->children()) {
+            if (c == t->transform()) break;
+            auto* img = c->GetComponent<Image>();
+            if (img && c->GetComponent<RectTransform>()->GetScreenRect().Contains(r.center())) backing = img;
+        }
+        ASSERT_NE(backing, nullptr) << "no backing before " << t->gameObject()->name();
+        EXPECT_LT(backing->color.r + backing->color.g + backing->color.b, 0.6f);
+        EXPECT_GT(backing->color.a, 0.25f);
+        EXPECT_LT(backing->color.a, 0.8f);
+        const Rect under = backing->GetComponent<RectTransform>()->GetScreenRect();
+        EXPECT_GE(under.height, (float)t->fontSize) << t->gameObject()->name() << ": a line of text fits on it";
+        for (const Rect& s : startRow) EXPECT_FALSE(overlap(under, s)) << backing->gameObject()->name();
     }
 }
 
