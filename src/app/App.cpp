@@ -86,7 +86,13 @@ int StartWorld(engine::World& world, const AppOptions& o) {
         world.GetSystem<engine::SettingsSystem>().store().Save();
     }
     // A name or a 1-based row on the command line, a 0-based row of the level table in the store.
-    int row = o.level > 0 ? o.level - 1 : -1;
+    // A row past the table is refused like a name it lacks, not played as the first level.
+    int row = -1;
+    if (o.level > 0) {
+        std::string error;
+        row = tools::LevelRowNumbered(world.options().dataRoot, o.level, error);
+        if (row < 0) return Fail(kExitUsage, "--level " + std::to_string(o.level) + ": " + error);
+    }
     if (!o.levelName.empty()) {
         std::string error;
         row = tools::LevelRowNamed(world.options().dataRoot, o.levelName, error);

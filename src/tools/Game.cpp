@@ -46,6 +46,17 @@ int LevelRowNamed(const std::string& dataRoot, const std::string& name, std::str
     return row;
 }
 
+int LevelRowNumbered(const std::string& dataRoot, int number, std::string& error) {
+    Scripts::TamskGameKit::Data::LevelSceneData table;
+    std::string file;
+    if (!ReadLevelKeys(dataRoot, table, file, error)) return -1;
+    const int rows = (int)table.Table.size();
+    if (number >= 1 && number <= rows) return number - 1;
+    error = "no row " + std::to_string(number) + " in " + file + " (it has " + std::to_string(rows) + " rows, 1 to " +
+            std::to_string(rows) + ")";
+    return -1;
+}
+
 std::vector<std::string> LevelNames(const std::string& dataRoot) {
     Scripts::TamskGameKit::Data::LevelSceneData table;
     std::string file, error;

@@ -44,7 +44,10 @@ std::string Check(engine::World& w) {
         if (!gm->panelSheet) return start->file + ": GameManager.panelSheet: no panel table";
         if (!gm->sceneSheet) return start->file + ": GameManager.sceneSheet: no level table";
         const std::string panels = TableFile(w, gm->panelSheet.get());
-        for (PanelName n : {PanelName::MainMenu, PanelName::Game, PanelName::Victory, PanelName::Failure}) {
+        // Every panel a tap can open: the start panel's gear opens the settings and a puzzle level its
+        // input panel, so a missing row would end the game at that tap instead of here.
+        for (PanelName n : {PanelName::MainMenu, PanelName::Game, PanelName::Victory, PanelName::Failure,
+                            PanelName::Settings, PanelName::ClickedCheck}) {
             const auto* row = gm->panelSheet->Find(n);
             const std::string name = engine::TypeRegistry::Get().FindEnum(typeid(PanelName))->NameOf((long long)n);
             if (!row) return panels + ": no row for panel " + name;

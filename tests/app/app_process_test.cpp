@@ -69,8 +69,13 @@ TEST_F(AppProcess, TheTerminalShowsTheTraceOnlyWithDebugWhileTheLogFileHasItAll)
     ASSERT_EQ(chatty.exitCode, 0) << chatty.err;
     EXPECT_NE(chatty.out.find("Analytics: "), std::string::npos) << chatty.out;
     EXPECT_NE(chatty.out.find("Load Scene Success"), std::string::npos) << chatty.out;
-    // Warnings still show without --debug: a level the table does not have.
-    auto warned = RunTroopline({"--headless", "--frames", "5", "--save-dir", saveDir, "--level", "999"}, NoDisplay(), dir);
+    // Warnings still show without --debug: a stored level the table does not have.
+    {
+        engine::SettingsStore store(saveDir);
+        store.SetInt("CurrentLevel", 999);
+        store.Save();
+    }
+    auto warned = RunTroopline({"--headless", "--frames", "5", "--save-dir", saveDir}, NoDisplay(), dir);
     ASSERT_EQ(warned.exitCode, 0) << warned.err;
     EXPECT_NE(warned.err.find("is not a row of the level table"), std::string::npos) << warned.out << warned.err;
     EXPECT_EQ(warned.out, "");

@@ -133,6 +133,12 @@ TEST_F(GameCycleE2E, LevelFlagStartsAtThatLevel) {
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("--level Level99: no level named 'Level99' in "), std::string::npos) << unknown.err;
     EXPECT_NE(unknown.err.find("LevelSceneData.json"), std::string::npos) << unknown.err;
+    // A row number past the table is refused the same way, not played as the first level.
+    auto past = Play({"--fresh", "--level", "1000", "--frames", "5"}, dir + "/past.log");
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_NE(past.err.find("--level 1000: no row 1000 in "), std::string::npos) << past.err;
+    EXPECT_NE(past.err.find("LevelSceneData.json (it has "), std::string::npos) << past.err;
+    EXPECT_EQ(ReadAll(dir + "/past.log").find("Load Scene Success"), std::string::npos) << "no level was played";
 }
 
 }  // namespace
