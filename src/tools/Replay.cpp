@@ -191,7 +191,8 @@ std::string GameStateHash(World& world) {
 std::string GameStateSummary(World& world) {
     std::string s;
     if (GameManager* gm = GameManager::Instance())
-        s = "level " + std::to_string(gm->curLevel + 1) + (gm->isAccountSettled() ? " settled" : " not settled") +
+        s = (gm->sceneSheet ? gm->sceneSheet->LevelName(gm->curLevel) : "level " + std::to_string(gm->curLevel + 1)) +
+            (gm->isAccountSettled() ? " settled" : " not settled") +
             ", gold " + std::to_string(gm->gold);
     if (PlayerWayLineMove* runner = PlayerWayLineMove::Instance())
         if (WayPoint* at = runner->currentWayPoint.get()) s += ", the runner at " + at->gameObject()->name();

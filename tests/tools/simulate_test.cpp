@@ -112,7 +112,7 @@ TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
     auto back = testing_support::RunTroopline({"--headless", "--replay", replay}, testing_support::NoDisplay(), dir);
     EXPECT_EQ(back.exitCode, 0) << back.err;
     EXPECT_NE(back.out.find("the recorded run ended: simulate: timeout"), std::string::npos) << back.out;
-    EXPECT_NE(back.out.find("at the end: level 1 not settled"), std::string::npos) << back.out;
+    EXPECT_NE(back.out.find("at the end: Level 1 not settled"), std::string::npos) << back.out;
 }
 
 TEST_F(SimulateCommand, ALevelTheGameRefusesIsAnErrorRunAtOnceWithTheCheckersLineInItsLog) {
