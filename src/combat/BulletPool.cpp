@@ -16,23 +16,15 @@ namespace Scripts::TamskGameKit::Tools {
 using namespace engine;
 using LoggerSTD::MyLogger;
 
-InstanceField<BulletPool> BulletPool::instance;
-
-bool& BulletPool::_applicationIsQuit() { return World::Current()->Flag<BulletPool>("_applicationIsQuit"); }
-
-BulletPool* BulletPool::Instance() {
-    if (!World::Current() || _applicationIsQuit()) return nullptr;
-    return instance.get();
-}
+BulletPool* BulletPool::Instance() { return InstanceSlot<BulletPool>::Get(); }
 
 void BulletPool::Start() {
-    if (instance.get()) return;  // a later pool neither fills nor removes itself
-    instance = this;
+    if (!InstanceSlot<BulletPool>::ClaimFirst(this)) return;  // a later pool neither fills nor removes itself
     InitBulletPool();
     DontDestroyOnLoad(gameObject());
 }
 
-void BulletPool::OnDestroy() { _applicationIsQuit() = true; }
+void BulletPool::OnDestroy() { InstanceSlot<BulletPool>::Quit(); }
 
 void BulletPool::InitBulletPool() {
     for (int t = 0; t < (int)bulletPrefab.size(); ++t) {

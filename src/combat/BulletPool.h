@@ -24,8 +24,6 @@ public:
     int enemyLayer = 0;   // layer mask
     std::map<int, std::deque<engine::Ref<engine::GameObject>>> poolDict;
 
-    static engine::InstanceField<BulletPool> instance;
-    static bool& _applicationIsQuit();
     // The single pool, or none once a pool component has been destroyed.
     static BulletPool* Instance();
 

@@ -10,11 +10,10 @@ using namespace engine;
 
 namespace Scripts::TamskGameKit::Utils {
 
-void ImpactFeel::Awake() { world().SetInstance<ImpactFeel>(this); }
+void ImpactFeel::Awake() { InstanceSlot<ImpactFeel>::ClaimLast(this); }
 
 ImpactFeel* ImpactFeel::Current() {
-    World* w = World::Current();
-    ImpactFeel* f = w ? w->GetInstance<ImpactFeel>() : nullptr;
+    ImpactFeel* f = InstanceSlot<ImpactFeel>::Get();
     return f && f->isActiveAndEnabled() ? f : nullptr;
 }
 

@@ -20,21 +20,14 @@ using namespace Scripts::TamskGameKit;
 using Data::PanelName;
 using UI::Panel::MainMenuPanel;
 
-GameManager* GameManager::Instance() {
-    World* w = World::Current();
-    if (!w || w->Flag<GameManager>("_applicationIsQuit")) return nullptr;
-    return w->GetInstance<GameManager>();
-}
+GameManager* GameManager::Instance() { return InstanceSlot<GameManager>::Get(); }
 
 void GameManager::Awake() {
     // The first manager made is the one; a later one does not replace it.
-    if (!world().GetInstance<GameManager>()) {
-        world().SetInstance<GameManager>(this);
-        DontDestroyOnLoad(gameObject());
-    }
+    if (InstanceSlot<GameManager>::ClaimFirst(this)) DontDestroyOnLoad(gameObject());
 }
 
-void GameManager::OnDestroy() { world().Flag<GameManager>("_applicationIsQuit") = true; }
+void GameManager::OnDestroy() { InstanceSlot<GameManager>::Quit(); }
 
 int GameManager::ValidLevel(int index) const {
     const int rows = sceneSheet ? (int)sceneSheet->Table.size() : 0;

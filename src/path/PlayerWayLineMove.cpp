@@ -13,7 +13,7 @@ using Scripts::TamskGameKit::UI::Panel::MainMenuPanel;
 void TreasureBox::Reflect(Type<TreasureBox>& t) { t.base<Component>().field("box", &TreasureBox::box); }
 
 void PlayerWayLineMove::Awake() {
-    _instance = this;
+    _instance.ClaimLast(this);  // the runner made last wins
     m_transform = transform();
 }
 

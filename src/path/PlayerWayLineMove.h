@@ -22,7 +22,7 @@ public:
 
 class PlayerWayLineMove : public engine::Component {
 public:
-    static inline engine::InstanceField<PlayerWayLineMove> _instance;
+    static inline engine::InstanceSlot<PlayerWayLineMove> _instance;
     static PlayerWayLineMove* Instance() { return _instance; }
 
     engine::Ref<WayPoint> currentWayPoint;

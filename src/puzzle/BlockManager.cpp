@@ -11,22 +11,15 @@ using Scripts::TamskGameKit::UI::Panel::ClickCheckPanel;
 
 namespace Scripts::TamskGameKit::Manager {
 
-BlockManager* BlockManager::Instance() {
-    World* w = World::Current();
-    return w ? w->GetInstance<BlockManager>() : nullptr;
-}
+BlockManager* BlockManager::Instance() { return InstanceSlot<BlockManager>::Get(); }
 
 void BlockManager::Awake() {
     // One manager for the whole run: a later one (a second start scene, a level that carries its
     // own) leaves the first in place.
-    if (world().GetInstance<BlockManager>()) return;
-    world().SetInstance<BlockManager>(this);
-    DontDestroyOnLoad(gameObject());
+    if (InstanceSlot<BlockManager>::ClaimFirst(this)) DontDestroyOnLoad(gameObject());
 }
 
-void BlockManager::OnDestroy() {
-    if (world().GetInstance<BlockManager>() == this) world().SetInstance<BlockManager>(nullptr);
-}
+void BlockManager::OnDestroy() { InstanceSlot<BlockManager>::Release(this); }
 
 void BlockManager::Init(const std::vector<Ref<BlockRoller>>& blocks, const std::vector<Ref<GameObject>>& levelShadows) {
     blockRollers.clear();

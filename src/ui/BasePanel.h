@@ -16,21 +16,14 @@ class BasePanel : public engine::Component {
 public:
     PanelEventHandler OnPanelClosed, OnPanelOpend, OnPanelUnload;
 
-    static T* Instance() {
-        engine::World* w = engine::World::Current();
-        if (!w || w->template Flag<T>("_applicationIsQuit")) return nullptr;
-        return w->template GetInstance<T>();
-    }
+    static T* Instance() { return engine::InstanceSlot<T>::Get(); }
 
     // Creation step: the first panel of class T registers and initialises; later ones do nothing.
     void Awake() override {
-        engine::World& w = world();
-        if (!w.template GetInstance<T>()) {
-            w.template SetInstance<T>(static_cast<T*>(this));
-            InitData();
-        }
+        if (engine::InstanceSlot<T>::ClaimFirst(static_cast<T*>(this))) InitData();
     }
-    void OnDestroy() override { world().template Flag<T>("_applicationIsQuit") = true; }
+    // Any panel of the class ends its instance, also one that was never registered.
+    void OnDestroy() override { engine::InstanceSlot<T>::Quit(); }
 
     virtual void InitData() {}
     virtual void OnShow() {}

@@ -6,7 +6,8 @@
 template <class T>
 class SingletonMono : public engine::Component {
 public:
-    static inline engine::InstanceField<T> Instance;
+    static inline engine::InstanceSlot<T> Instance;
 
-    void Awake() override { Instance = static_cast<T*>(this); }
+    // The one made last is the instance; destroying it leaves the slot on it (it reads as none).
+    void Awake() override { Instance.ClaimLast(static_cast<T*>(this)); }
 };

@@ -13,13 +13,11 @@ namespace Tools = Scripts::TamskGameKit::Tools;
 const std::string GlobalDataSaver::pattern = "(?is)(?<=\\[)(.*)(?=\\])";
 
 GlobalDataSaver::GlobalDataSaver(std::string version) : versionKey(std::move(version)) {
-    engine::World* w = engine::World::Current();
-    if (w && !w->GetInstance<GlobalDataSaver>()) w->SetInstance(this);
+    if (engine::World::Current()) engine::InstanceSlot<GlobalDataSaver>::ClaimFirst(this);
 }
 
 GlobalDataSaver* GlobalDataSaver::Instance() {
-    engine::World* w = engine::World::Current();
-    GlobalDataSaver* s = w ? w->GetInstance<GlobalDataSaver>() : nullptr;
+    GlobalDataSaver* s = engine::InstanceSlot<GlobalDataSaver>::Get();
     if (!s) MyLogger::LogError("GlobalDataSaver 未创建！请查看LevelManager！");
     return s;
 }

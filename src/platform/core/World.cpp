@@ -726,7 +726,7 @@ void World::ApplicationQuit() {
 
 bool World::AnySingleInstanceAlive() const {
     for (auto& [t, r] : instances_)
-        if (r) return true;
+        if (r.object) return true;
     return false;
 }
 

@@ -126,14 +126,14 @@ public:
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
     }
-    // Class-wide single instances (`_instance`, `Instance`): a weak slot per class.
-    template <class T> T* GetInstance() const {
-        auto it = instances_.find(typeid(T));
-        return it == instances_.end() ? nullptr : static_cast<T*>(it->second.get());
-    }
-    template <class T> void SetInstance(T* p) { instances_[typeid(T)] = Ref<Object>(p); }
+    // Class-wide single instances, reached through InstanceSlot<T>: the object, held weakly, and the
+    // class's quit flag (set when its instance must read as none for good).
+    struct InstanceRecord {
+        Ref<Object> object;
+        bool applicationIsQuit = false;
+    };
+    template <class T> InstanceRecord& InstanceRecordOf() { return instances_[typeid(T)]; }
     bool AnySingleInstanceAlive() const;
-    template <class T> bool& Flag(const char* name) { return flags_[std::string(typeid(T).name()) + name]; }
 
     // ---- screen (pixels; the app sets it from the window, tests and headless runs keep the default) ----
     int screenWidth = 720;
@@ -264,8 +264,7 @@ private:
     template <class F> void ForSystems(F&& f);
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::type_index> serviceOrder_;
-    std::unordered_map<std::type_index, Ref<Object>> instances_;
-    std::unordered_map<std::string, bool> flags_;
+    std::unordered_map<std::type_index, InstanceRecord> instances_;
     std::array<std::string, 32> layerNames_;
 };
 
@@ -400,16 +399,38 @@ T& World::Service() {
     return ref;
 }
 
-// A class-wide `Instance` field kept in the current world's storage (reads null once the object is gone).
+// The one way to a class's single instance (`_instance`, `Instance`), kept in the current world.
+// A class picks its rule where it registers: ClaimFirst (an earlier live instance stays) or
+// ClaimLast (the one made last wins); Quit() is its quit flag, after which Get() yields none.
+// Destruction clears nothing: a destroyed instance stays in the slot and reads as none.
 template <class T>
-struct InstanceField {
-    T* get() const { return World::Current() ? World::Current()->GetInstance<T>() : nullptr; }
-    operator T*() const { return get(); }
-    T* operator->() const { return get(); }
-    InstanceField& operator=(T* p) {
-        World::Current()->SetInstance<T>(p);
-        return *this;
+struct InstanceSlot {
+    static T* Get() {
+        World* w = World::Current();
+        if (!w) return nullptr;
+        World::InstanceRecord& r = w->InstanceRecordOf<T>();
+        return r.applicationIsQuit ? nullptr : static_cast<T*>(r.object.get());
     }
+    // True when this claim took the slot: it was empty or its object is gone (the quit flag does
+    // not stop a claim, it only hides the instance).
+    static bool ClaimFirst(T* p) {
+        World::InstanceRecord& r = World::Current()->InstanceRecordOf<T>();
+        if (r.object) return false;
+        r.object = Ref<Object>(p);
+        return true;
+    }
+    static void ClaimLast(T* p) { World::Current()->InstanceRecordOf<T>().object = Ref<Object>(p); }
+    // Empties the slot when `p` holds it, so a later claim can take it.
+    static void Release(T* p) {
+        World::InstanceRecord& r = World::Current()->InstanceRecordOf<T>();
+        if (r.object.get() == p) r.object = Ref<Object>();
+    }
+    static void Quit() { World::Current()->InstanceRecordOf<T>().applicationIsQuit = true; }
+
+    // Read like a field: `Army::Instance->...`, `ModelParent* army = ModelParent::Instance`.
+    T* get() const { return Get(); }
+    operator T*() const { return Get(); }
+    T* operator->() const { return Get(); }
 };
 
 template <class F>
