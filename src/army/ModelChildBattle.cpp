@@ -31,20 +31,11 @@ void ModelChild::StartAttack(HealthObject* attackTarget, bool isRanged) {
     }
 }
 
-void ModelChild::StopAttack() {
-    transform()->set_forward(Vector3(0, 0, 1));
-    if (Animator* a = anim.get()) {
-        a->SetBool("StartRun", true);
-        a->SetBool("Attack", false);
-    }
-}
+void ModelChild::StopAttack() { StopAttackPose(transform(), anim.get(), true); }
 
 GameObject* ModelChild::FindNearestEnemy() {
     ModelParent* army = ModelParent::Instance;
-    if (!army) return nullptr;
-    if (army->meleeEnemyList.empty() && army->rangedEnemyList.empty()) return nullptr;
-    if (GameObject* m = FindNearestEnemy(army->meleeEnemyList)) return m;
-    return FindNearestEnemy(army->rangedEnemyList);
+    return army ? NearestLiving(army->meleeEnemyList, army->rangedEnemyList, transform()->position()) : nullptr;
 }
 
 GameObject* ModelChild::FindNearestEnemy(const std::vector<Ref<GameObject>>& enemyList) {

@@ -208,6 +208,13 @@ void AttackObject::CheckData(DataReport& r) const {
                                                   "the seconds between two strikes when it strikes on its own"));
 }
 
+void StopAttackPose(engine::Transform* unit, engine::Animator* anim, bool runOn) {
+    unit->set_forward(engine::Vector3(0, 0, 1));
+    if (anim) {
+        anim->SetBool("StartRun", runOn);
+        anim->SetBool("Attack", false);
+    }
+}
 
 }  // namespace Scripts::TamskGameKit::Tools
 

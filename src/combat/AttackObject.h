@@ -56,6 +56,10 @@ private:
     bool Retarget();
 };
 
+// How a unit leaves a fight: it faces down the road again and its attack animation ends; `runOn`
+// says whether it goes back to running (a soldier does, an enemy stands).
+void StopAttackPose(engine::Transform* unit, engine::Animator* anim, bool runOn);
+
 }  // namespace Scripts::TamskGameKit::Tools
 
 // Sits on the unit's model, where the attack animations call it by name.

@@ -74,19 +74,11 @@ void Enemy::StartAttack(HealthObject* target, bool isRanged) {
     }
 }
 
-void Enemy::StopAttack() {
-    transform()->set_forward(Vector3(0, 0, 1));
-    if (Animator* a = anim.get()) {
-        a->SetBool("StartRun", false);
-        a->SetBool("Attack", false);
-    }
-}
+void Enemy::StopAttack() { StopAttackPose(transform(), anim.get(), false); }
 
 GameObject* Enemy::FindNearestChild() {
     ModelParent* army = ModelParent::Instance;
-    if (!army) return nullptr;
-    if (GameObject* m = FindNearestChild(army->meleeSoldierList)) return m;
-    return FindNearestChild(army->rangedSoldierList);
+    return army ? NearestLiving(army->meleeSoldierList, army->rangedSoldierList, transform()->position()) : nullptr;
 }
 
 GameObject* Enemy::FindNearestChild(const std::vector<Ref<GameObject>>& list) {

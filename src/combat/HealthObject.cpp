@@ -87,4 +87,10 @@ engine::GameObject* NearestLiving(const std::vector<engine::Ref<engine::GameObje
     return best;
 }
 
+engine::GameObject* NearestLiving(const std::vector<engine::Ref<engine::GameObject>>& melee,
+                                  const std::vector<engine::Ref<engine::GameObject>>& ranged, engine::Vector3 from) {
+    if (engine::GameObject* m = NearestLiving(melee, from)) return m;
+    return NearestLiving(ranged, from);
+}
+
 }  // namespace Scripts::TamskGameKit::Tools

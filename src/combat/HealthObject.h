@@ -52,5 +52,8 @@ bool IsDeadObject(engine::GameObject* go);
 // The nearest of `units` to `from` that is still present and not dead (null when none): how
 // soldiers and enemies pick whom to strike.
 engine::GameObject* NearestLiving(const std::vector<engine::Ref<engine::GameObject>>& units, engine::Vector3 from);
+// The nearest living one of the melee side, else of the ranged side: melee units are struck first.
+engine::GameObject* NearestLiving(const std::vector<engine::Ref<engine::GameObject>>& melee,
+                                  const std::vector<engine::Ref<engine::GameObject>>& ranged, engine::Vector3 from);
 
 }  // namespace Scripts::TamskGameKit::Tools

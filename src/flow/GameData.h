@@ -31,6 +31,11 @@ public:
 
     // The first row for `name`, or null.
     const PanelDataRow* Find(PanelName name) const;
+    // What keeps the panel `name` from being made from `sheet` ("no row for panel Victory", "the row
+    // of panel Victory has no template"; no sheet has no rows), or "" when its row can make it. The
+    // game and the start-up check both say it.
+    static std::string RowProblem(const PanelData* sheet, PanelName name);
+    static std::string NameOf(PanelName name);
     static void Reflect(engine::Type<PanelData>& t) { t.field("Table", &PanelData::Table); }
 };
 

@@ -134,18 +134,15 @@ void GameManager::GameManagerLoadPanel(PanelName name) {
 GameObject* GameManager::MakePanel(PanelName name) {
     // A panel the cycle needs and cannot open would leave the player without a way on: stop instead.
     const std::string table = TableFile(panelSheet.get(), "the panel table");
-    const EnumInfo* names = TypeRegistry::Get().FindEnum(typeid(PanelName));
-    const std::string label = names ? names->NameOf((long long)name) : std::to_string((int)name);
-    const Data::PanelDataRow* row = panelSheet ? panelSheet->Find(name) : nullptr;
-    if (!row || !row->prefeb) {
-        Flow::StopTheGame("GameManager: " + table + ": " + (row ? "the row of panel " + label + " has no template"
-                                                                : "no row for panel " + label));
+    if (std::string problem = Data::PanelData::RowProblem(panelSheet.get(), name); !problem.empty()) {
+        Flow::StopTheGame("GameManager: " + table + ": " + problem);
         return nullptr;
     }
+    const Data::PanelDataRow* row = panelSheet->Find(name);
     GameObject* panel = Instantiate(row->prefeb, UIRoot.get());
     if (!panel)
-        Flow::StopTheGame("GameManager: panel " + label + " (" + row->prefeb->file + ") could not be made: " +
-                          Resources::lastError());
+        Flow::StopTheGame("GameManager: panel " + Data::PanelData::NameOf(name) + " (" + row->prefeb->file +
+                          ") could not be made: " + Resources::lastError());
     return panel;
 }
 
@@ -267,6 +264,17 @@ const PanelDataRow* PanelData::Find(PanelName name) const {
     for (auto& r : Table)
         if (r.name == name) return &r;
     return nullptr;
+}
+
+std::string PanelData::NameOf(PanelName name) {
+    const EnumInfo* names = TypeRegistry::Get().FindEnum(typeid(PanelName));
+    return names ? names->NameOf((long long)name) : std::to_string((int)name);
+}
+
+std::string PanelData::RowProblem(const PanelData* sheet, PanelName name) {
+    const PanelDataRow* row = sheet ? sheet->Find(name) : nullptr;
+    if (row && row->prefeb) return "";
+    return row ? "the row of panel " + NameOf(name) + " has no template" : "no row for panel " + NameOf(name);
 }
 
 std::string LevelSceneData::LevelName(int row) const {

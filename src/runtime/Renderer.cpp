@@ -122,17 +122,23 @@ void main() {
 }
 )";
 
+// False with the driver's log in `error` when a shader's compile or a program's link failed.
+bool Built(GLuint object, bool program, const char* what, std::string& error) {
+    GLint ok = 0;
+    (program ? glGetProgramiv : glGetShaderiv)(object, program ? GL_LINK_STATUS : GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    char log[1024] = {};
+    (program ? glGetProgramInfoLog : glGetShaderInfoLog)(object, sizeof log, nullptr, log);
+    error = std::string(what) + log;
+    return false;
+}
+
 GLuint Compile(GLenum kind, const char* prefix, const char* body, std::string& error) {
     GLuint s = glCreateShader(kind);
     const char* parts[2] = {prefix, body};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = std::string("shader does not compile: ") + log;
+    if (!Built(s, false, "shader does not compile: ", error)) {
         glDeleteShader(s);
         return 0;
     }
@@ -153,12 +159,7 @@ GLuint Link(const char* prefixVs, const char* prefixFs, const char* vs, const ch
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        error = std::string("shaders do not link: ") + log;
+    if (!Built(p, true, "shaders do not link: ", error)) {
         glDeleteProgram(p);
         return 0;
     }

@@ -26,8 +26,6 @@ using Scripts::TamskGameKit::Data::LevelSceneDataRow;
 namespace tools {
 namespace {
 
-constexpr const char* kLevelTable = "Data/LevelSceneData";
-
 // Paths inside the working folder are shown relative to it, so lines stay short and clickable.
 std::string Display(const std::string& file) { return ShownPath(file); }
 
@@ -301,7 +299,7 @@ std::vector<CheckProblem> CheckFile(World& world, const std::string& file) {
 }
 
 std::vector<CheckProblem> CheckShippedLevels(World& world) {
-    std::string file = Resources::ResolvePath(world, kLevelTable, ".json");
+    std::string file = Resources::ResolvePath(world, kLevelTablePath, ".json");
     if (!fs::is_regular_file(file)) return {{Display(file), "", "", "the level table is missing"}};
     std::vector<CheckProblem> out;
     // Every soldier's merge rule reads the level-up table: when it does not load, say that first.
@@ -323,7 +321,7 @@ std::vector<CheckProblem> CheckShippedLevels(World& world) {
     {
         HeldLog quiet;
         world.MakeCurrent();
-        if (!Resources::Load<Scripts::TamskGameKit::Data::LevelSceneData>(world, kLevelTable))
+        if (!Resources::Load<Scripts::TamskGameKit::Data::LevelSceneData>(world, kLevelTablePath))
             tableError = Resources::lastError();
     }
     if (!tableError.empty()) {

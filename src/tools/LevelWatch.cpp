@@ -32,7 +32,6 @@ namespace tools {
 
 namespace {
 
-constexpr const char* kTablePath = "Data/LevelSceneData";
 constexpr size_t kShownProblems = 12;
 
 bool StartsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
@@ -238,7 +237,7 @@ std::vector<std::string> ChangedFiles(const FolderStamps& before, const FolderSt
 bool ReloadsWithTheLevel(const std::string& p) {
     if (!IsJson(p)) return false;
     return StartsWith(p, "Levels/") || StartsWith(p, "Pieces/") || StartsWith(p, "Units/") || StartsWith(p, "Puzzle/") ||
-           p == std::string(kTablePath) + ".json";
+           p == std::string(kLevelTablePath) + ".json";
 }
 
 std::string JsonChange::Line() const {
@@ -359,9 +358,9 @@ bool LevelWatch::Reload(const std::vector<std::string>& changed) {
     }
     std::shared_ptr<LevelSceneData> table;
     for (auto& e : checked)
-        if (e.type == typeid(LevelSceneData) && e.path == kTablePath) table = std::dynamic_pointer_cast<LevelSceneData>(e.asset);
+        if (e.type == typeid(LevelSceneData) && e.path == kLevelTablePath) table = std::dynamic_pointer_cast<LevelSceneData>(e.asset);
     if (found.empty() && (!table || table->Table.empty()))
-        found.push_back({resources_ + "/" + kTablePath + ".json", "", "Table", "the level table has no rows"});
+        found.push_back({resources_ + "/" + kLevelTablePath + ".json", "", "Table", "the level table has no rows"});
     GameManager* gm = GameManager::Instance();
     if (found.empty() && !gm) found.push_back({"", "", "", "no game manager is running"});
     if (!found.empty()) {

@@ -119,28 +119,23 @@ const char* NewLevelUsageText() {
 
 bool ParseNewLevelCommandLine(const std::vector<std::string>& args, NewLevelOptions& o, std::string& error) {
     o = NewLevelOptions{};
-    for (size_t i = 0; i < args.size(); ++i) {
+    auto option = [&](size_t& i) {
         const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
-            Option opt(args, i, error);
-            if (!opt.NeedPath("a folder")) return false;
-            o.dataDir = opt.value;
-        } else if (a == "--from" || a.rfind("--from=", 0) == 0) {
-            Option opt(args, i, error);
-            if (!opt.NeedPath("a level (a scene key or Levels/NAME)")) return false;
-            o.from = opt.value;
-        } else if (a.rfind("-", 0) == 0) {
-            error = "unknown option " + a + " (see troopline new-level --help)";
-            return false;
-        } else if (o.name.empty()) {
+        if (a != "--from" && a.rfind("--from=", 0) != 0) return 0;
+        Option opt(args, i, error);
+        if (!opt.NeedPath("a level (a scene key or Levels/NAME)")) return -1;
+        o.from = opt.value;
+        return 1;
+    };
+    auto name = [&](const std::string& a) {
+        if (o.name.empty()) {
             o.name = a;
-        } else {
-            error = "one NAME only (got " + o.name + " and " + a + ")";
-            return false;
+            return true;
         }
-    }
+        error = "one NAME only (got " + o.name + " and " + a + ")";
+        return false;
+    };
+    if (!ReadToolCommandLine(args, "new-level", o.help, o.dataDir, error, option, name)) return false;
     if (o.help) return true;
     if (o.name.empty()) {
         error = "needs the NAME of the new level (see troopline new-level --help)";

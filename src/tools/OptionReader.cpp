@@ -32,4 +32,29 @@ bool ParseSeconds(const std::string& flag, const std::string& text, double& out,
     return true;
 }
 
+bool ReadToolCommandLine(const std::vector<std::string>& args, const char* tool, bool& help, std::string& dataDir,
+                         std::string& error, const std::function<int(size_t& i)>& option,
+                         const std::function<bool(const std::string& text)>& word) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
+            Option opt(args, i, error);
+            if (!opt.NeedPath("a folder")) return false;
+            dataDir = opt.value;
+        } else if (a.rfind("-", 0) == 0) {
+            const int taken = option(i);
+            if (taken < 0) return false;
+            if (taken == 0) {
+                error = "unknown option " + a + " (see troopline " + tool + " --help)";
+                return false;
+            }
+        } else if (!word(a)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace tools

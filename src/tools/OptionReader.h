@@ -2,6 +2,7 @@
 // one-line messages for what is wrong. Shared by the game's command line and the tools'.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,5 +53,12 @@ struct Option {
     }
 };
 
+// The command line of a tool that takes `--help` (or `-h`), `--data-dir DIR`, options of its own and
+// plain words. `option(i)` sees every other word that starts with "-": 1 taken (it may move `i` on
+// past its value), 0 not one of its own, -1 refused with `error` set. `word(text)` takes a plain word
+// or refuses it with `error` set. An option that is nobody's is named with "see troopline TOOL --help".
+bool ReadToolCommandLine(const std::vector<std::string>& args, const char* tool, bool& help, std::string& dataDir,
+                         std::string& error, const std::function<int(size_t& i)>& option,
+                         const std::function<bool(const std::string& text)>& word);
 
 }  // namespace tools

@@ -9,8 +9,9 @@ class GameObject;
 
 namespace tools {
 
-// Resource path of the start scene template.
+// Resource paths of the start scene template and of the level table the tools read.
 inline constexpr const char* kStartScenePath = "Scenes/Start";
+inline constexpr const char* kLevelTablePath = "Data/LevelSceneData";
 
 // The systems a game world starts before it loads any template: input, UI events, and physics
 // (the layer names templates refer to).

@@ -23,8 +23,6 @@ namespace {
 
 using Scripts::TamskGameKit::Data::PanelName;
 
-constexpr const char* kLevelTablePath = "Data/LevelSceneData";
-
 std::string TableFile(engine::World& w, const engine::Asset* table) {
     return engine::Resources::ResolvePath(w, table->assetPath, ".json");
 }
@@ -47,12 +45,10 @@ std::string Check(engine::World& w) {
         // Every panel a tap can open: the start panel's gear opens the settings and a puzzle level its
         // input panel, so a missing row would end the game at that tap instead of here.
         for (PanelName n : {PanelName::MainMenu, PanelName::Game, PanelName::Victory, PanelName::Failure,
-                            PanelName::Settings, PanelName::ClickedCheck}) {
-            const auto* row = gm->panelSheet->Find(n);
-            const std::string name = engine::TypeRegistry::Get().FindEnum(typeid(PanelName))->NameOf((long long)n);
-            if (!row) return panels + ": no row for panel " + name;
-            if (!row->prefeb) return panels + ": the row of panel " + name + " has no template";
-        }
+                            PanelName::Settings, PanelName::ClickedCheck})
+            if (std::string problem = Scripts::TamskGameKit::Data::PanelData::RowProblem(gm->panelSheet.get(), n);
+                !problem.empty())
+                return panels + ": " + problem;
         const auto& rows = gm->sceneSheet->Table;
         if (rows.empty()) return TableFile(w, gm->sceneSheet.get()) + ": Table: the level table has no rows";
         for (size_t i = 0; i < rows.size(); ++i) {
@@ -84,44 +80,38 @@ std::string Check(engine::World& w) {
     return "";
 }
 
-}  // namespace
-
-std::string CheckStartAssets(const std::string& dataRoot) {
-    engine::World::CurrentScope restore;  // the caller's world is current again afterwards
-    // Held back from the console: the caller prints the one line that matters.
+// Runs `check` in a world of its own over `dataRoot`. Its log is held back from the console (the
+// caller prints the one line that matters) and the caller's world is current again afterwards.
+template <class F>
+std::string InScratchWorld(const std::string& dataRoot, F&& check) {
+    engine::World::CurrentScope restore;
     HeldLog held;
-    std::string problem;
-    {
-        engine::WorldOptions o;
-        o.dataRoot = dataRoot;
-        engine::World w(o);
-        w.MakeCurrent();
-        w.GetSystem<engine::PhysicsSystem>();  // layer names, which templates use
-        problem = Check(w);
-        w.DestroyAll();
-    }
+    engine::WorldOptions o;
+    o.dataRoot = dataRoot;
+    engine::World w(o);
+    w.MakeCurrent();
+    std::string problem = check(w);
+    w.DestroyAll();
     return problem;
 }
 
+}  // namespace
+
+std::string CheckStartAssets(const std::string& dataRoot) {
+    return InScratchWorld(dataRoot, [](engine::World& w) {
+        w.GetSystem<engine::PhysicsSystem>();  // layer names, which templates use
+        return Check(w);
+    });
+}
+
 std::string CheckLevelsAtLaunch(const std::string& dataRoot) {
-    engine::World* previous = engine::World::Current();
-    HeldLog held;
-    std::string problem;
-    {
-        engine::WorldOptions o;
-        o.dataRoot = dataRoot;
-        engine::World w(o);
-        w.MakeCurrent();
+    return InScratchWorld(dataRoot, [](engine::World& w) {
         StartGameSystems(w);
         // A scene without levels (a test scene, a viewer) has nothing to check here.
-        if (!engine::Resources::FindFile(w, kLevelTablePath, {".json"}).empty()) {
-            std::vector<CheckProblem> found = CheckShippedLevels(w);
-            if (!found.empty()) problem = found.front().Line();
-        }
-        w.DestroyAll();
-    }
-    if (previous) previous->MakeCurrent();
-    return problem;
+        if (engine::Resources::FindFile(w, kLevelTablePath, {".json"}).empty()) return std::string();
+        std::vector<CheckProblem> found = CheckShippedLevels(w);
+        return found.empty() ? std::string() : found.front().Line();
+    });
 }
 
 }  // namespace tools

@@ -19,24 +19,17 @@ const char* CheckUsageText() {
 
 bool ParseCheckCommandLine(const std::vector<std::string>& args, CheckOptions& o, std::string& error) {
     o = CheckOptions{};
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-        } else if (a == "--data-dir" || a.rfind("--data-dir=", 0) == 0) {
-            Option opt(args, i, error);
-            if (!opt.NeedPath("a folder")) return false;
-            o.dataDir = opt.value;
-        } else if (a == "--") {
-            for (++i; i < args.size(); ++i) o.files.push_back(args[i]);
-        } else if (a.rfind("-", 0) == 0) {
-            error = "unknown option " + a + " (see troopline check --help)";
-            return false;
-        } else {
-            o.files.push_back(a);
-        }
-    }
-    return true;
+    auto option = [&](size_t& i) {
+        if (args[i] != "--") return 0;
+        // Every word after "--" is a file, also one that starts with "-".
+        for (++i; i < args.size(); ++i) o.files.push_back(args[i]);
+        return 1;
+    };
+    auto file = [&](const std::string& a) {
+        o.files.push_back(a);
+        return true;
+    };
+    return ReadToolCommandLine(args, "check", o.help, o.dataDir, error, option, file);
 }
 
 const char* SimulateUsageText() {

@@ -17,7 +17,9 @@ struct CodeDeleter {
 };
 using Code = std::shared_ptr<pcre2_code>;
 
-// The kit's patterns are a handful of constants; compiling them once keeps parsing cheap.
+// The kit's patterns (its formats' constants and the logger's filters) are few and hand-written;
+// compiling each once keeps parsing and filtered traces in hot loops cheap. A pattern that fails to
+// compile is remembered as null; the cache is dropped whole when full.
 Code Compile(std::string_view pattern) {
     static std::mutex mutex;
     static std::map<std::string, Code, std::less<>> cache;
@@ -69,18 +71,34 @@ std::vector<std::string> RegexMatches(std::string_view pattern, std::string_view
     return out;
 }
 
-std::string RegexFirstMatch(std::string_view pattern, std::string_view text) {
+namespace {
+// Where the first match of `pattern` in `text` begins and ends; false when there is none (a pattern
+// that does not compile, a search that runs into the match limit).
+bool FirstMatch(std::string_view pattern, std::string_view text, size_t& begin, size_t& end) {
     Code code = Compile(pattern);
-    if (!code) return {};
+    if (!code) return false;
     std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> md(
         pcre2_match_data_create_from_pattern(code.get(), nullptr), &pcre2_match_data_free);
-    if (!md) return {};
+    if (!md) return false;
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data() ? text.data() : "");
     int rc = pcre2_match(code.get(), subject, text.size(), 0, 0, md.get(), nullptr);
-    if (rc < 0) return {};
+    if (rc < 0) return false;
     PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
-    if (ov[0] > ov[1]) return {};
-    return std::string(text.substr(ov[0], ov[1] - ov[0]));
+    begin = ov[0];
+    end = ov[1];
+    return true;
+}
+}  // namespace
+
+std::string RegexFirstMatch(std::string_view pattern, std::string_view text) {
+    size_t b = 0, e = 0;
+    if (!FirstMatch(pattern, text, b, e) || b > e) return {};
+    return std::string(text.substr(b, e - b));
+}
+
+bool RegexFound(std::string_view pattern, std::string_view text) {
+    size_t b = 0, e = 0;
+    return FirstMatch(pattern, text, b, e);
 }
 
 std::vector<std::string> Split(std::string_view text, char divide) {

@@ -13,6 +13,8 @@ namespace Scripts::TamskGameKit::Tools {
 std::vector<std::string> RegexMatches(std::string_view pattern, std::string_view text);
 // The first match of `pattern` in `text`, or the empty text when there is none.
 std::string RegexFirstMatch(std::string_view pattern, std::string_view text);
+// Whether `pattern` matches somewhere in `text`; false for a pattern that does not compile.
+bool RegexFound(std::string_view pattern, std::string_view text);
 
 // Cuts `text` at every `divide`; empty pieces are kept, so the result has at least one element.
 std::vector<std::string> Split(std::string_view text, char divide);
