@@ -16,6 +16,7 @@
 #include "platform/ui/UI.h"
 #include "puzzle/RegisterPuzzleTypes.h"
 #include "services/RegisterServicesTypes.h"
+#include "ui/RegisterInterfaceTypes.h"
 
 void RegisterGameTypes() {
     engine::TypeRegistry& r = engine::TypeRegistry::Get();
@@ -29,6 +30,7 @@ void RegisterGameTypes() {
     engine::RegisterFramingTypes(r);
     RegisterKitTypes(r);
     RegisterFlowTypes(r);
+    RegisterInterfaceTypes(r);
     RegisterArmyTypes(r);
     RegisterPathTypes(r);
     RegisterCombatTypes(r);

@@ -8,7 +8,6 @@
 #include "army/ParticleManager.h"
 #include "army/ScopeController.h"
 #include "army/SelecDoor.h"
-#include "ui/LevelHUD.h"
 
 void RegisterArmyTypes(engine::TypeRegistry& r) {
     using namespace Scripts::TamskGameKit;
@@ -30,7 +29,6 @@ void RegisterArmyTypes(engine::TypeRegistry& r) {
         r.Register<ModelParent>("ModelParent");
         r.Register<ModelChild>("ModelChild");
         r.Register<ParticleManager>("ParticleManager");
-        r.Register<LevelHUD>("LevelHUD");
     }
     if (!r.Find("SelecDoor")) r.Register<SelecDoor>("SelecDoor");
     if (!r.Find("ScopeController")) {

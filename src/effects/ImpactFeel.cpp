@@ -1,9 +1,7 @@
 #include "effects/ImpactFeel.h"
 
-#include "path/ArmyFollowCamera.h"
 #include "platform/core/World.h"
 #include "platform/data/DataCheck.h"
-#include "platform/framing/FramingGroup.h"
 #include "platform/render/CameraShake.h"
 
 using namespace engine;
@@ -37,10 +35,10 @@ void ImpactFeel::BossFell() {
 void ImpactFeel::SoldierLost() {
     ImpactFeel* f = Current();
     if (!f) return;
-    // Only in a fight: the camera frames the fight group then. A trap on the road stays calm.
-    auto* cam = f->GetComponent<ArmyFollowCamera>();
-    FramingGroup* fight = cam ? cam->fightGroup.get() : nullptr;
-    if (fight && !fight->IsEmpty()) f->Shake(f->soldierLost);
+    // Only in a fight. A trap on the road stays calm.
+    bool inFight = false;
+    f->OnAskInFight.Invoke(inFight);
+    if (inFight) f->Shake(f->soldierLost);
 }
 
 void ImpactFeel::CheckData(DataReport& r) const {

@@ -3,9 +3,8 @@
 // time back for a moment (a hit-stop). Nothing shakes while the army only walks.
 #pragma once
 
+#include "platform/core/Event.h"
 #include "platform/core/GameObject.h"
-
-class ArmyFollowCamera;
 
 namespace Scripts::TamskGameKit::Utils {
 
@@ -17,6 +16,10 @@ public:
     float shakeSeconds = 0.3f;
     float hitStopSeconds = 0.25f; // real seconds
     float hitStopScale = 0.15f;   // game speed during the hit-stop
+
+    // Asked at a soldier's loss whether a fight is framed now: a listener that frames fights sets
+    // the flag (the level camera does). Without a yes nothing shakes.
+    engine::Event<void(bool& inFight)> OnAskInFight;
 
     void Awake() override;
 

@@ -5,13 +5,13 @@
 #include "effects/CFXRoot.h"
 #include "effects/CollisionTrigger.h"
 #include "effects/DrawArea.h"
+#include "effects/DrawPen.h"
 #include "effects/MaterialAnimation.h"
+#include "effects/ModelImage.h"
 #include "effects/ObjectAutoFadeout.h"
 #include "effects/RendererColorful.h"
 #include "effects/UIModelFactory.h"
 #include "effects/UITrigger.h"
-#include "ui/DrawPen.h"
-#include "ui/ModelImage.h"
 
 void RegisterEffectsTypes(engine::TypeRegistry& r) {
     using namespace Scripts::TamskGameKit;
@@ -34,7 +34,6 @@ void RegisterEffectsTypes(engine::TypeRegistry& r) {
         r.Register<Assets::Scripts::Tamsk::UI::Data::UIModelFactoryConfig>("UIModelFactoryConfig");
         r.Register<Assets::Scripts::Tamsk::UI::Data::UISignSystemConfig>("UISignSystemConfig");
         r.Register<UI::Utils::ModelImageSlot>("ModelImageSlot");
-        r.Register<UI::Utils::LevelNewsBadge>("LevelNewsBadge");
         r.Register<UI::Utils::DrawPen>("DrawPen");
     }
 }

@@ -4,5 +4,5 @@ namespace engine {
 class TypeRegistry;
 }
 
-// Game flow and level panel types (game manager, scene roots, panels, gold counter).
+// Game flow types (game manager, its tables and configuration, scene roots).
 void RegisterFlowTypes(engine::TypeRegistry& r);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "effects/ImpactFeel.h"
 #include "platform/render/CameraShake.h"
 #include "platform/core/World.h"
 
@@ -32,7 +33,16 @@ Vector3 ArmyFollowCamera::DesiredPosition() const {
     return FollowPoint() + offset + back * extra;
 }
 
-void ArmyFollowCamera::Start() { transform()->SetPositionAndRotation(DesiredPosition(), Quaternion::Euler(pitch, 0, 0)); }
+void ArmyFollowCamera::Start() {
+    transform()->SetPositionAndRotation(DesiredPosition(), Quaternion::Euler(pitch, 0, 0));
+    if (auto* feel = GetComponent<Scripts::TamskGameKit::Utils::ImpactFeel>())
+        feel->OnAskInFight.Add<&ArmyFollowCamera::AnswerInFight>(this);
+}
+
+void ArmyFollowCamera::AnswerInFight(bool& inFight) {
+    FramingGroup* fight = fightGroup.get();
+    if (fight && !fight->IsEmpty()) inFight = true;
+}
 
 void ArmyFollowCamera::LateUpdate() {
     // Follow from where the camera would stand without last frame's shake.

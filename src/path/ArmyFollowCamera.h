@@ -25,6 +25,8 @@ public:
     engine::FramingGroup* FollowedGroup() const;
 
     void Start() override;
+    // Answers the level's impact feel (on this camera) when it asks whether a fight is framed.
+    void AnswerInFight(bool& inFight);
     void LateUpdate() override;
 
     static void Reflect(engine::Type<ArmyFollowCamera>& t);

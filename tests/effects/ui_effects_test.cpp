@@ -4,7 +4,7 @@
 #include "effects/DrawArea.h"
 #include "effects/EffectsFixture.h"
 #include "effects/UIModelFactory.h"
-#include "ui/DrawPen.h"
+#include "effects/DrawPen.h"
 #include "platform/data/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"

@@ -12,6 +12,7 @@
 #include "combat/RegisterCombatTypes.h"
 #include "combat/Trap.h"
 #include "flow/RegisterFlowTypes.h"
+#include "ui/RegisterInterfaceTypes.h"
 #include "flow/SaveKey.h"
 #include "platform/data/Settings.h"
 #include "platform/data/Resources.h"
@@ -49,6 +50,7 @@ protected:
         TestWorld::SetUp();
         RegisterUiTypes(TypeRegistry::Get());
         RegisterFlowTypes(TypeRegistry::Get());
+        RegisterInterfaceTypes(TypeRegistry::Get());
         RegisterCombatTypes(TypeRegistry::Get());
         Debug::isDebugBuild = true;
     }

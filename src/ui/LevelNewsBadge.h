@@ -1,25 +1,11 @@
-// UI elements built on the kit's UI services: a slot that shows a 3-D model through a model camera,
-// and a "new" badge on an element while the level it leads to has never been started.
+// A "new" badge on an element while the level it leads to has never been started, made by the kit's
+// badge service (UISignSystem).
 #pragma once
 
-#include <string>
-
 #include "platform/core/World.h"
-#include "platform/data/Template.h"
 #include "platform/ui/Button.h"
 
 namespace Scripts::TamskGameKit::UI::Utils {
-
-// Fills its rect with a model image of `model`, made the first time the slot is shown.
-class ModelImageSlot : public engine::Component {
-public:
-    engine::Prefab model;
-    engine::Ref<engine::GameObject> image;
-
-    void OnEnable() override;
-
-    static void Reflect(engine::Type<ModelImageSlot>& t);
-};
 
 // A "new" badge on a button while the current level is one the player has not started yet; the
 // press that starts it takes the badge away. The highest level started is kept in the settings.

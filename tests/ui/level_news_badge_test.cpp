@@ -10,7 +10,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/UI.h"
 #include "ui/LevelPanels.h"
-#include "ui/ModelImage.h"
+#include "ui/LevelNewsBadge.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::UI::Utils::LevelNewsBadge;

@@ -1,4 +1,4 @@
-#include "ui/DrawPen.h"
+#include "effects/DrawPen.h"
 
 using namespace engine;
 
