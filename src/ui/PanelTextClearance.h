@@ -1,6 +1,6 @@
-// A plate floating in the world (the boss's "BOSS") that gives way to the game panel's level name
-// and hint: the far end of the road lies under them on the screen, so a plate seen there would
-// run under the text.
+// A plate floating in the world (the boss's "BOSS", the total over an enemy squad) that gives way
+// to the game panel's level name and hint: the far end of the road lies under them on the screen,
+// so a plate seen there would run under the text.
 #pragma once
 
 #include <vector>

@@ -1,5 +1,5 @@
-// Every runner level played by the winning bot, frame by frame: the boss's floating plate never
-// shows where the game panel's level name and hint stand.
+// Every runner level played by the winning bot, frame by frame: no floating plate (the boss's, a
+// total over a group of units) shows where the game panel's level name and hint stand.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "app/RunExe.h"
 #include "army/ModelParent.h"
 #include "combat/Enemy.h"
+#include "ui/LevelHUD.h"
 #include "flow/GameManager.h"
 #include "flow/SaveKey.h"
 #include "nlohmann/json.hpp"
@@ -50,9 +51,9 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-class BossPlateLayoutE2E : public testing_support::TestWorld {};
+class FloatingPlatesLayoutE2E : public testing_support::TestWorld {};
 
-TEST_F(BossPlateLayoutE2E, ThePlateNeverStandsUnderTheLevelNameOrHint) {
+TEST_F(FloatingPlatesLayoutE2E, NoFloatingPlateStandsUnderTheLevelNameOrHint) {
     const auto rows = RunnerRows();
     ASSERT_GE(rows.size(), 4u);
     tools::RegisterAllTypes();
@@ -64,7 +65,7 @@ TEST_F(BossPlateLayoutE2E, ThePlateNeverStandsUnderTheLevelNameOrHint) {
         Settings::SetInt(SaveKey::CurrentLevel, row);
         ASSERT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
         tools::BotDriver driver(*world);
-        int shown = 0, under = 0;
+        int shown = 0, bossShown = 0, under = 0;
         std::ostringstream first;
         for (int frame = 0; frame < 60 * 300 && !VictoryPanel::Instance(); ++frame) {
             driver.BeforeFrame(*world);
@@ -72,41 +73,48 @@ TEST_F(BossPlateLayoutE2E, ThePlateNeverStandsUnderTheLevelNameOrHint) {
             GamePanel* panel = GamePanel::Instance();
             ModelParent* army = ModelParent::Instance.get();
             Camera* cam = Camera::main();
-            if (!panel || !army || !army->boss || !cam) continue;
+            if (!panel || !army || !cam) continue;
             auto* group = panel->GetComponent<CanvasGroup>();
             if (!panel->gameObject()->activeInHierarchy() || (group && group->alpha() < 0.01f)) continue;
-            CanvasGroup* plate = army->boss->cg.get();
-            Text* label = plate ? plate->GetComponentInChildren<Text>() : nullptr;
-            ASSERT_TRUE(label == nullptr || label->text == "BOSS");
-            // What is seen of it: every group between the plate and its label.
-            if (!label || !label->gameObject()->activeInHierarchy() || CanvasGroup::EffectOn(label->gameObject()).alpha < 0.01f)
-                continue;
-            // The plate's rectangle on the screen, from its four world corners.
-            const auto corners = plate->GetComponent<RectTransform>()->GetWorldCorners();
-            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-            bool inFront = true;
-            for (const Vector3& c : corners) {
-                const Vector3 s = cam->WorldToScreenPoint(c);
-                inFront = inFront && s.z > cam->nearClipPlane;
-                x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
-            }
-            const Rect plateRect{x0, y0, x1 - x0, y1 - y0};
-            if (!inFront || !Overlap(plateRect, Rect{0, 0, (float)Screen::width(), (float)Screen::height()})) continue;
-            ++shown;
             auto* info = panel->GetComponent<UI::Panel::LevelInfo>();
             ASSERT_TRUE(info && info->levelText && info->hintText);
-            for (Text* t : {info->levelText.get(), info->hintText.get()}) {
-                const Rect r = t->GetComponent<RectTransform>()->GetScreenRect();
-                if (!Overlap(plateRect, r)) continue;
-                if (under++ == 0)
-                    first << "at " << frame / 60.0f << " s the plate (" << x0 << ".." << x1 << ", " << y0 << ".." << y1
-                          << ") stands under " << t->gameObject()->name() << " (" << r.x << ".." << r.x + r.width << ", "
-                          << r.y << ".." << r.y + r.height << ")";
-                break;
+            // The floating plates: the boss's and every total over a group of units.
+            std::vector<CanvasGroup*> plates;
+            if (army->boss && army->boss->cg) plates.push_back(army->boss->cg.get());
+            for (LevelHUD* hud : world->FindObjectsOfType<LevelHUD>())
+                if (hud->cg) plates.push_back(hud->cg.get());
+            for (CanvasGroup* plate : plates) {
+                Text* label = plate->GetComponentInChildren<Text>();
+                // What is seen of it: every group between the plate and its label.
+                if (!label || !label->gameObject()->activeInHierarchy() ||
+                    CanvasGroup::EffectOn(label->gameObject()).alpha < 0.01f)
+                    continue;
+                // The plate's rectangle on the screen, from its four world corners.
+                float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+                bool inFront = true;
+                for (const Vector3& c : plate->GetComponent<RectTransform>()->GetWorldCorners()) {
+                    const Vector3 sp = cam->WorldToScreenPoint(c);
+                    inFront = inFront && sp.z > cam->nearClipPlane;
+                    x0 = std::min(x0, sp.x), y0 = std::min(y0, sp.y), x1 = std::max(x1, sp.x), y1 = std::max(y1, sp.y);
+                }
+                const Rect plateRect{x0, y0, x1 - x0, y1 - y0};
+                if (!inFront || !Overlap(plateRect, Rect{0, 0, (float)Screen::width(), (float)Screen::height()})) continue;
+                ++shown;
+                if (label->text == "BOSS") ++bossShown;
+                for (Text* t : {info->levelText.get(), info->hintText.get()}) {
+                    const Rect r = t->GetComponent<RectTransform>()->GetScreenRect();
+                    if (!Overlap(plateRect, r)) continue;
+                    if (under++ == 0)
+                        first << "at " << frame / 60.0f << " s the plate \"" << label->text << "\" of "
+                              << plate->transform()->root()->gameObject()->name() << " (" << x0 << ".." << x1 << ", " << y0
+                              << ".." << y1 << ") stands under " << t->gameObject()->name() << " (" << r.x << ".."
+                              << r.x + r.width << ", " << r.y << ".." << r.y + r.height << ")";
+                    break;
+                }
             }
         }
         EXPECT_NE(VictoryPanel::Instance(), nullptr) << "the bot wins the level";
-        EXPECT_GT(shown, 0) << "the plate is seen on the way";
+        EXPECT_GT(bossShown, 0) << "the boss's plate is seen on the way";
         EXPECT_EQ(under, 0) << under << " of " << shown << " frames; first " << first.str();
     }
 }
