@@ -14,6 +14,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/tween/Tween.h"
 #include "platform/audio/AudioSystem.h"
+#include "ui/VictoryStars.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Manager::LevelUpManager;
@@ -28,7 +29,16 @@ void SetKinematic(GameObject* go, bool on) {
 
 }  // namespace
 
+void ModelParent::TallyTheWin(Scripts::TamskGameKit::UI::WinTally& w) {
+    if (w.puzzle || !transform()->IsChildOf(w.level)) return;
+    w.army = true;
+    w.kept = currentlevel;
+    w.peak = std::max(peakLevel, currentlevel);
+}
+
 void ModelParent::Start() {
+    auto& question = world().Service<Scripts::TamskGameKit::UI::WinTallyQuestion>();
+    question.OnTallyTheWin.Add<&ModelParent::TallyTheWin>(this);
     if (LevelHUD* hud = levelHUD.get())
         if (Text* t = hud->levelText.get()) t->text = std::to_string(currentlevel);
     InitEnemyHUDValue();

@@ -12,6 +12,10 @@
 #include "ui/LevelHUD.h"
 #include "ui/SingletonMono.h"
 
+namespace Scripts::TamskGameKit::UI {
+struct WinTally;
+}
+
 class Enemy;
 class ModelChild;
 namespace Scripts::TamskGameKit::Tools {
@@ -43,6 +47,8 @@ public:
 
     void Start() override;
     void Update() override;
+    // At a victory of its level: the army's total now and the biggest it reached.
+    void TallyTheWin(Scripts::TamskGameKit::UI::WinTally& w);
 
     // ---- bookkeeping ----
     void UpdateLevel();

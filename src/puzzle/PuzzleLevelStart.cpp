@@ -6,13 +6,24 @@
 #include "platform/core/Debug.h"
 #include "puzzle/BlockManager.h"
 #include "ui/LevelPanels.h"
+#include "ui/VictoryStars.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::Data::PanelName;
 using Scripts::TamskGameKit::Manager::BlockManager;
 using Scripts::TamskGameKit::UI::Panel::MainMenuPanel;
 
+void PuzzleLevelStart::TallyTheWin(Scripts::TamskGameKit::UI::WinTally& w) {
+    if (!transform()->IsChildOf(w.level)) return;
+    auto* puzzle = Scripts::TamskGameKit::Manager::BlockManager::Instance();
+    w.puzzle = true;
+    w.army = false;
+    w.undos = puzzle ? puzzle->undoCount : 0;
+}
+
 void PuzzleLevelStart::Start() {
+    auto& question = world().Service<Scripts::TamskGameKit::UI::WinTallyQuestion>();
+    question.OnTallyTheWin.Add<&PuzzleLevelStart::TallyTheWin>(this);
     StartCoroutine(InitAfterFirstFrame());
     // The panel opens after the start tap: opened now, its pointer area would take that tap. The
     // start button's own action has opened the game panel by the time this listener runs.

@@ -9,6 +9,10 @@
 #include "platform/ui/Button.h"
 #include "puzzle/BlockRoller.h"
 
+namespace Scripts::TamskGameKit::UI {
+struct WinTally;
+}
+
 class PuzzleLevelStart : public engine::Component {
 public:
     using BlockRoller = Scripts::TamskGameKit::TPhysics::BlockRoller;
@@ -20,6 +24,8 @@ public:
 
     void Start() override;
     void OnDestroy() override;
+    // At a victory of its level: the puzzle's undos.
+    void TallyTheWin(Scripts::TamskGameKit::UI::WinTally& w);
 
     // Hands the blocks to the manager (once).
     void InitPuzzle();

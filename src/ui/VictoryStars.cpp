@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include "army/ModelParent.h"
 #include "flow/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Debug.h"
 #include "platform/data/Settings.h"
 #include "platform/tween/Tween.h"
-#include "puzzle/BlockManager.h"
-#include "puzzle/PuzzleLevelStart.h"
 
 using namespace engine;
 
@@ -31,17 +28,10 @@ WinTally TallyTheWin() {
     GameManager* gm = GameManager::Instance();
     Scene::BaseScene* root = gm && gm->sceneMgr ? gm->sceneMgr->currentSceneRoot.get() : nullptr;
     if (!root) return w;
-    if (root->GetComponentInChildren<PuzzleLevelStart>(true)) {
-        auto* puzzle = Manager::BlockManager::Instance();
-        w.puzzle = true;
-        w.undos = puzzle ? puzzle->undoCount : 0;
-        w.stars = StarsForPuzzle(w.undos);
-    } else if (ModelParent* army = root->GetComponentInChildren<ModelParent>(true)) {
-        w.army = true;
-        w.kept = army->currentlevel;
-        w.peak = std::max(army->peakLevel, army->currentlevel);
-        w.stars = StarsForKeptShare(w.kept, w.peak);
-    }
+    w.level = root->transform();
+    if (WinTallyQuestion* ask = root->world().FindService<WinTallyQuestion>()) ask->OnTallyTheWin.Invoke(w);
+    if (w.puzzle) w.stars = StarsForPuzzle(w.undos);
+    else if (w.army) w.stars = StarsForKeptShare(w.kept, w.peak);
     return w;
 }
 

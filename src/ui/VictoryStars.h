@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Event.h"
 #include "platform/core/World.h"
 #include "platform/ui/Graphic.h"
 
@@ -22,7 +23,14 @@ struct WinTally {
     int kept = 0, peak = 0;  // the army's total at the victory and the biggest it reached
     int undos = 0;
     int stars = 3;  // three for a level with neither army nor puzzle
+    // The level under way: only what stands in it answers.
+    const engine::Transform* level = nullptr;
     std::string Describe() const;
+};
+// Asked at a victory (a service of the world): the won level's army or puzzle fills in what it kept
+// (ModelParent, PuzzleLevelStart listen). A puzzle's answer stands over an army's.
+struct WinTallyQuestion {
+    engine::Event<void(WinTally&)> OnTallyTheWin;
 };
 WinTally TallyTheWin();
 
