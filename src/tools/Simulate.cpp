@@ -192,10 +192,15 @@ std::vector<Job> ShardJobs(const std::vector<Job>& all, int k, int n) {
 
 // The report's line on how the runs were made: only what the command decides, so a merged
 // report is the same file as the unsharded one (timing goes to the terminal).
-std::string AboutLine(const SimCommand& c, size_t runCount) {
+// Levels go by their names ("Level 7 to Level 9"), by their rows where the table has no name.
+std::string AboutLine(const SimCommand& c, size_t runCount, const std::vector<std::string>& names) {
+    auto name = [&](int row) {
+        return row >= 1 && row <= (int)names.size() ? names[(size_t)row - 1] : "row " + std::to_string(row);
+    };
+    const std::string levels = c.from == c.to ? name(c.from) : name(c.from) + " to " + name(c.to);
     char about[512];
-    std::snprintf(about, sizeof about, "%zu runs: levels %d-%d, %d run%s per level and plan, seed %u.", runCount, c.from,
-                  c.to, c.runs, c.runs == 1 ? "" : "s", c.seed);
+    std::snprintf(about, sizeof about, "%zu run%s: %s, %d run%s per level and plan, seed %u.", runCount,
+                  runCount == 1 ? "" : "s", levels.c_str(), c.runs, c.runs == 1 ? "" : "s", c.seed);
     return about;
 }
 
@@ -586,7 +591,7 @@ int RunMergeCommand(const std::vector<std::string>& args) {
     std::snprintf(timing, sizeof timing, "Merged %d shards: %.1f s of play, %.1f s of wall time over all shards.", ref->n,
                   PlayedSeconds(results), wall);
     NameLevels(results, ref->levelNames);
-    if (!WriteResults(o.outDir, results, AboutLine(ref->command, results.size()), timing)) return 2;
+    if (!WriteResults(o.outDir, results, AboutLine(ref->command, results.size(), ref->levelNames), timing)) return 2;
     PrintStalls(stalls, std::atof(ref->command.maxSeconds.c_str()));
     if (!failures.empty()) {
         for (auto& f : failures) std::fprintf(stderr, "troopline simulate: %s\n", f.c_str());
@@ -677,7 +682,7 @@ int RunSimulateCommand(const std::vector<std::string>& args, const DataRootResol
     NameLevels(p.results, names);
     if (sharded) {
         if (!WriteShard(o.outDir, command, dataHash, o.shardIndex, o.shardCount, p, names)) return 2;
-    } else if (!WriteResults(o.outDir, p.results, AboutLine(command, allRuns), TimingLine(p, PlayedSeconds(p.results)))) {
+    } else if (!WriteResults(o.outDir, p.results, AboutLine(command, allRuns, names), TimingLine(p, PlayedSeconds(p.results)))) {
         return 2;
     }
     std::vector<std::string> stallLogs;

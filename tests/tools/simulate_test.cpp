@@ -144,6 +144,7 @@ TEST_F(SimulateCommand, LevelsGoByTheirNamesAndOneThatCannotBeMadeIsAnErrorNamin
     EXPECT_NE(html.find("Level 7"), std::string::npos);
     EXPECT_EQ(html.find("Level 8"), std::string::npos) << "row 8 is Level7";
     EXPECT_NE(named.out.find("Level 7 "), std::string::npos) << named.out;
+    EXPECT_NE(html.find("2 runs: Puzzle 1 to Level 7,"), std::string::npos) << "the line on how the runs were made";
 
     // A copy of the game data whose Level2 cannot be built.
     const std::string data = dir + "/data";
