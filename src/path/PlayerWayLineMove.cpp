@@ -6,6 +6,7 @@
 #include "platform/core/Debug.h"
 #include "platform/ui/Button.h"
 #include "ui/LevelPanels.h"
+#include "ui/RunView.h"
 
 using namespace engine;
 using Scripts::TamskGameKit::UI::Panel::MainMenuPanel;
@@ -15,6 +16,29 @@ void TreasureBox::Reflect(Type<TreasureBox>& t) { t.base<Component>().field("box
 void PlayerWayLineMove::Awake() {
     _instance.ClaimLast(this);  // the runner made last wins
     m_transform = transform();
+    world().Service<Scripts::TamskGameKit::UI::RunQuestion>().OnAskRun.Add<&PlayerWayLineMove::AnswerRun>(this);
+}
+
+void PlayerWayLineMove::AnswerRun(Scripts::TamskGameKit::UI::RunView& view) {
+    if (view.found || !transform()->IsChildOf(view.level)) return;
+    if (!view.withInactive && !gameObject()->activeInHierarchy()) return;
+    view.found = true;
+    view.points.clear();
+    view.battle = -1;
+    view.reached = -1;
+    if (WayLineControl* line = currentWayLine.get()) {
+        const auto& list = line->wayPointList;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (list[i].get() == currentWayPoint.get() && currentWayPoint) view.reached = (int)i;
+            WayPoint* w = list[i].get();
+            if (!w) continue;
+            if (view.battle < 0 && w->arriveState == ArriveState::Attack) view.battle = (int)view.points.size();
+            view.points.push_back(w->transform()->position());
+        }
+    }
+    view.at = transform()->position();
+    PlayerMoveControl* steer = playerMoveControl.get();
+    view.steerable = steer && steer->isActiveAndEnabled();
 }
 
 void PlayerWayLineMove::Start() {

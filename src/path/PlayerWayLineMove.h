@@ -9,6 +9,9 @@
 #include "platform/core/World.h"
 #include "platform/tween/Tween.h"
 
+namespace Scripts::TamskGameKit::UI {
+struct RunView;
+}
 namespace Scripts::TamskGameKit::UI::Panel {
 class MainMenuPanel;
 }
@@ -39,6 +42,8 @@ public:
     engine::Vector3 rotateAngle;
 
     void Awake() override;
+    // The game panel's run widgets ask the level's runner where it stands.
+    void AnswerRun(Scripts::TamskGameKit::UI::RunView& view);
     void Start() override;
     void OnDestroy() override;
 

@@ -32,26 +32,24 @@ float RunProgress::Fraction(const std::vector<Vector3>& points, int reached, Vec
     return s0 + (s1 - s0) * along;
 }
 
-PlayerWayLineMove* RunProgress::CurrentRunner() {
+bool RunProgress::AskRunner(RunView& view) {
     GameManager* gm = GameManager::Instance();
     Component* root = gm && gm->sceneMgr ? gm->sceneMgr->currentSceneRoot.get() : nullptr;
+    view.level = root ? root->transform() : nullptr;
+    const bool found = root && RunQuestion::Ask(world(), view);
     if (root != level_.get()) {
         level_ = root;
-        runner_ = root ? root->GetComponentInChildren<PlayerWayLineMove>(true) : nullptr;
-        Layout(runner_.get());
+        hasRunner_ = found;
+        Layout(found ? &view : nullptr);
     }
-    return runner_.get();
+    return found && hasRunner_;
 }
 
-void RunProgress::Layout(PlayerWayLineMove* runner) {
+void RunProgress::Layout(const RunView* view) {
     points_.clear();
     fraction_ = 0;
     if (Image* f = fill.get()) f->set_fillAmount(0.0f);
-    WayLineControl* line = runner ? runner->currentWayLine.get() : nullptr;
-    std::vector<WayPoint*> wayPoints;
-    if (line)
-        for (const auto& p : line->wayPointList)
-            if (WayPoint* w = p.get()) wayPoints.push_back(w), points_.push_back(w->transform()->position());
+    if (view) points_ = view->points;
     const std::vector<float> shares = PointShares(points_);
     const float width = track ? track->sizeDelta().x : 0.0f;
     auto place = [&](RectTransform* mark, int index) {
@@ -60,10 +58,7 @@ void RunProgress::Layout(PlayerWayLineMove* runner) {
         if (index >= 0) mark->set_anchoredPosition({shares[(size_t)index] * width, mark->anchoredPosition().y});
     };
     // The battle is the line's first point that stops for a fight with a squad.
-    int battle = -1;
-    for (size_t i = 0; i < wayPoints.size() && battle < 0; ++i)
-        if (wayPoints[i]->arriveState == ArriveState::Attack) battle = (int)i;
-    place(battleMark.get(), battle);
+    place(battleMark.get(), view ? view->battle : -1);
     place(bossMark.get(), points_.size() >= 2 ? (int)points_.size() - 1 : -1);
 }
 
@@ -77,7 +72,7 @@ void RunProgress::Show(bool on) {
 
 void RunProgress::OnEnable() {
     level_ = nullptr;
-    runner_ = nullptr;
+    hasRunner_ = false;
     Layout(nullptr);
     Refresh();
 }
@@ -85,20 +80,15 @@ void RunProgress::OnEnable() {
 void RunProgress::LateUpdate() { Refresh(); }
 
 void RunProgress::Refresh() {
-    PlayerWayLineMove* runner = CurrentRunner();
+    RunView view;
+    const bool runner = AskRunner(view);
     GameManager* gm = GameManager::Instance();
     const bool started = gm && !gm->isLevelFirstTap;
     if (!runner || points_.size() < 2 || !started) {
         Show(false);
         return;
     }
-    int reached = -1;
-    if (WayPoint* at = runner->currentWayPoint.get(); at && runner->currentWayLine) {
-        const auto& list = runner->currentWayLine->wayPointList;
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == at) reached = (int)i;
-    }
-    fraction_ = Fraction(points_, reached, runner->transform()->position());
+    fraction_ = Fraction(points_, view.reached, view.at);
     if (Image* f = fill.get()) f->set_fillAmount(fraction_);
     Show(true);
 }

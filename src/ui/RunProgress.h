@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "path/PlayerWayLineMove.h"
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "ui/RunView.h"
 
 namespace Scripts::TamskGameKit::UI::Panel {
 
@@ -42,14 +42,15 @@ public:
     static void Reflect(engine::Type<RunProgress>& t);
 
 private:
-    // The runner of the level entered last, or null (a puzzle, or no level).
-    PlayerWayLineMove* CurrentRunner();
-    void Layout(PlayerWayLineMove* runner);
+    // Asks the runner of the level entered last (none on a puzzle, or with no level); a new level
+    // lays the bar out again from its runner's line.
+    bool AskRunner(RunView& view);
+    void Layout(const RunView* view);
     void Refresh();
     void Show(bool on);
 
     engine::Ref<engine::Component> level_;  // the scene root the bar was laid out for
-    engine::Ref<PlayerWayLineMove> runner_;
+    bool hasRunner_ = false;                // a runner answered for it
     std::vector<engine::Vector3> points_;
     float fraction_ = 0;
 };

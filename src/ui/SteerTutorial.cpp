@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "flow/GameManager.h"
-#include "path/PlayerWayLineMove.h"
 #include "platform/data/DataCheck.h"
 #include "platform/data/Settings.h"
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
 #include "ui/LevelPanels.h"
 #include "ui/PausePanel.h"
+#include "ui/RunView.h"
 
 using namespace engine;
 
@@ -22,12 +22,14 @@ Component* CurrentLevel() {
     return gm && gm->sceneMgr ? gm->sceneMgr->currentSceneRoot.get() : nullptr;
 }
 
-// The level's steering, while the army can be steered: running, not stopped for a fight.
-PlayerMoveControl* SteeringNow() {
+// Whether the level's army can be steered now: running, not stopped for a fight.
+bool SteeringNow() {
     Component* level = CurrentLevel();
-    PlayerWayLineMove* runner = level ? level->GetComponentInChildren<PlayerWayLineMove>() : nullptr;
-    PlayerMoveControl* steer = runner ? runner->playerMoveControl.get() : nullptr;
-    return steer && steer->isActiveAndEnabled() ? steer : nullptr;
+    if (!level) return false;
+    RunView view;
+    view.level = level->transform();
+    view.withInactive = false;
+    return RunQuestion::Ask(level->world(), view) && view.steerable;
 }
 }  // namespace
 
