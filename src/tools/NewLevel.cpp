@@ -384,7 +384,7 @@ int RunNewLevelCommand(const std::vector<std::string>& args, const DataRootResol
                     problems.size() == 1 ? "" : "s");
         return 1;
     }
-    std::printf("troopline new-level: %s checks clean; play it with --level %d\n", o.name.c_str(), rows);
+    std::printf("troopline new-level: %s checks clean; play it with --level %s\n", o.name.c_str(), o.name.c_str());
     return 0;
 }
 

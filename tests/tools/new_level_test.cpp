@@ -131,6 +131,7 @@ TEST_F(NewLevelCommand, TheNewLevelChecksCleanTakesTheLastRowAndTheBotWinsIt) {
     const size_t rows = Json::parse(ReadAll(table))["Table"].size();
     auto made = Run({"new-level", "Meadow"});
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;
+    EXPECT_NE(made.out.find("Meadow checks clean; play it with --level Meadow"), std::string::npos) << made.out;
     auto copied = Run({"new-level", "Quarry", "--from", "Level4"});
     ASSERT_EQ(copied.exitCode, 0) << copied.out << copied.err;
 
@@ -145,8 +146,7 @@ TEST_F(NewLevelCommand, TheNewLevelChecksCleanTakesTheLastRowAndTheBotWinsIt) {
 
     auto check = Run({"check"});
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-    const std::string from = std::to_string(rows + 1) + "-" + std::to_string(rows + 2);
-    auto sim = Run({"simulate", "--levels", from, "--plan", "win", "--runs", "1", "--jobs", "2", "--out", dir + "/sim"});
+    auto sim = Run({"simulate", "--levels", "Meadow-Quarry", "--plan", "win", "--runs", "1", "--jobs", "2", "--out", dir + "/sim"});
     ASSERT_EQ(sim.exitCode, 0) << sim.out << sim.err;
     std::stringstream csv(ReadAll(dir + "/sim/simulation.csv"));
     std::string line;
