@@ -52,7 +52,12 @@ void ModelChild::Init() {
 }
 
 void ModelChild::FixedUpdate() {
-    if (Rigidbody* r = rb.get()) r->set_velocity(Vector3::zero());
+    if (Rigidbody* r = rb.get()) {
+        r->set_velocity(Vector3::zero());
+        // The army keeps its formation apart in code; its bodies need no contacts among themselves.
+        ModelParent* army = parent.get();
+        r->set_crowd(army && army->InFormation(*this) ? army->crowdId() : 0);
+    }
     // Height 0 relative to the parent: members follow the army object up and down (its jumps).
     Transform* t = transform();
     Vector3 p = t->localPosition();

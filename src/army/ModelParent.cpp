@@ -4,6 +4,7 @@
 #include "platform/data/DataCheck.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "army/LevelUpManager.h"
 #include "army/ModelChild.h"
@@ -54,6 +55,35 @@ void ModelParent::Update() {
         Debug::Log("-----------------------游戏结束-----------------------");
         Invoke("ShowFailPanel", 2.0f);
         isEnd = true;
+    }
+}
+
+bool ModelParent::InFormation(const ModelChild& soldier) const {
+    if (!soldier.isOnQuene || soldier.transform()->parent() != transform() || soldier.IsDead()) return false;
+    const Rigidbody* r = soldier.rb.get();
+    return r && r->isActiveAndEnabled() && !r->isKinematic();
+}
+
+void ModelParent::FixedUpdate() {
+    spacing_.clear();
+    spacingMoved_.clear();
+    Transform* t = transform();
+    for (int i = 0; i < t->childCount(); ++i) {
+        Transform* s = t->GetChild(i);
+        auto* c = s->gameObject()->GetComponent<ModelChild>();
+        if (!c || !InFormation(*c)) continue;
+        auto* shape = s->gameObject()->GetComponent<CapsuleCollider>();
+        if (!shape || !shape->isActiveAndEnabled()) continue;
+        const Vector3 scale = s->lossyScale();
+        spacing_.push_back({s->position(), shape->radius() * std::max(std::fabs(scale.x), std::fabs(scale.z))});
+        spacingMoved_.push_back(s);
+    }
+    if (!army_spacing::SpreadApart(spacing_, spacingScratch_)) return;
+    for (size_t i = 0; i < spacing_.size(); ++i) {
+        Transform* s = spacingMoved_[i];
+        const Vector3 p = s->position();
+        if (p.x != spacing_[i].position.x || p.z != spacing_[i].position.z)
+            s->set_position({spacing_[i].position.x, p.y, spacing_[i].position.z});
     }
 }
 

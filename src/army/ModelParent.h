@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "army/FormationSpacing.h"
 #include "army/LevelUpdater.h"
 #include "platform/core/Routine.h"
 #include "platform/data/Template.h"
@@ -49,6 +50,12 @@ public:
     void Update() override;
     // At a victory of its level: the army's total now and the biggest it reached.
     void TallyTheWin(Scripts::TamskGameKit::UI::WinTally& w);
+    // Spreads the soldiers it keeps apart in code (InFormation) where they overlap.
+    void FixedUpdate() override;
+    // Whether the army keeps `soldier` apart in code: a living, dynamic member standing under the
+    // army object. Its body is then in the army's crowd and passes through the others'.
+    bool InFormation(const ModelChild& soldier) const;
+    int crowdId() const { return gameObject()->GetInstanceID(); }
 
     // ---- bookkeeping ----
     void UpdateLevel();
@@ -106,6 +113,11 @@ public:
     static void Reflect(engine::Type<ModelParent>& t);
     // Reflection of the battle's level data (wall, boss...).
     static void ReflectBattle(engine::Type<ModelParent>& t);
+
+private:
+    std::vector<army_spacing::Member> spacing_;
+    std::vector<engine::Transform*> spacingMoved_;
+    army_spacing::Scratch spacingScratch_;
 };
 
 // Takes `go` out of an army or enemy list. Compared through get(): clang finds Ref == T* ambiguous

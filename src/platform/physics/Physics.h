@@ -76,6 +76,11 @@ public:
     void set_useGravity(bool g);
     RigidbodyConstraints constraints() const { return constraints_; }
     void set_constraints(RigidbodyConstraints c);
+    // Bodies of one crowd (any id but 0) pass through each other: no contact, push or event
+    // between them, while each still meets everything else, triggers included. For a group whose
+    // own code keeps its members apart, where contacts among them would only cost.
+    int crowd() const { return crowd_; }
+    void set_crowd(int id);
 
     Vector3 velocity() const;
     void set_velocity(const Vector3& v);
@@ -103,6 +108,7 @@ private:
     bool isKinematic_ = false;
     bool useGravity_ = true;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
+    int crowd_ = 0;
     // Kept while not in a physics world so values set before activation are not lost.
     Vector3 pendingVelocity_, pendingAngular_;
     void* rec_ = nullptr;  // PhysicsSystem's record while registered
@@ -260,6 +266,7 @@ private:
     void AddBody(Rigidbody* rb);
     void RemoveBody(Rigidbody* rb);
     void BodyChanged(Rigidbody* rb);      // kinematic, mass, gravity or constraints switched
+    void CrowdChanged(Rigidbody* rb);
     void ColliderShapeChanged(Collider* c);
     btRigidBody* BodyOf(const Rigidbody* rb) const;
     Bounds BoundsOf(const Collider* c) const;

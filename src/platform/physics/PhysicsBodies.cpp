@@ -105,6 +105,10 @@ void PhysicsSystem::Impl::ApplyBodyFlags(BodyRec* b) {
     int c = (int)rb->constraints_;
     body->setLinearFactor(btVector3(c & 2 ? 0.f : 1.f, c & 4 ? 0.f : 1.f, c & 8 ? 0.f : 1.f));
     body->setAngularFactor(btVector3(c & 16 ? 0.f : 1.f, c & 32 ? 0.f : 1.f, c & 64 ? 0.f : 1.f));
+    // A body that cannot turn has no spin to keep: skip the solver's gyroscopic term for it.
+    const bool turns = (c & 112) != 112;
+    body->setFlags(turns ? body->getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                         : body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     if (rb->useGravity_ && !rb->isKinematic_) {
         body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         body->setGravity(world.getGravity());

@@ -85,6 +85,7 @@ bool PhysicsSystem::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroad
     bool trig0 = !o0->isBody && static_cast<ColRec*>(o0)->trigger;
     bool trig1 = !o1->isBody && static_cast<ColRec*>(o1)->trigger;
     if (trig0 || trig1) return true;
+    if (SameCrowd(r0, r1)) return false;
     return (r0 && !r0->kinematic) || (r1 && !r1->kinematic);
 }
 
@@ -172,6 +173,7 @@ bool PhysicsSystem::Impl::Qualifies(const ColRec* a, const ColRec* b, bool& trig
     if (ra && ra == rb) return false;
     trigger = a->trigger || b->trigger;
     if (trigger) return ra || rb;
+    if (SameCrowd(ra, rb)) return false;
     return (ra && !ra->kinematic) || (rb && !rb->kinematic);
 }
 

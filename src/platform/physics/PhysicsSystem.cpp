@@ -104,6 +104,7 @@ void PhysicsSystem::AddBody(Rigidbody* rb) {
     b->t = rb->transform();
     b->go = rb->gameObject();
     b->layer = rb->gameObject()->layer();
+    b->crowd = rb->crowd_;
     b->index = m.bodies.size();
     m.bodies.push_back(b);
     rb->rec_ = b;
@@ -168,6 +169,19 @@ void PhysicsSystem::BodyChanged(Rigidbody* rb) {
     for (ColRec* r : b->triggers) {
         m.world.removeCollisionObject(r->obj.get());
         m.AddOwnObject(r);
+    }
+}
+
+void PhysicsSystem::CrowdChanged(Rigidbody* rb) {
+    auto* b = static_cast<BodyRec*>(rb->rec_);
+    if (!b) return;
+    Impl& m = *impl_;
+    b->crowd = rb->crowd_;
+    ++m.rules;
+    // The broadphase keeps the pairs it once let through: filter this body's pairs anew.
+    if (b->inWorld) {
+        m.RemoveBodyFromWorld(b);
+        m.AddBodyToWorld(b);
     }
 }
 

@@ -29,6 +29,11 @@ void Rigidbody::set_constraints(RigidbodyConstraints c) {
     constraints_ = c;
     if (rec_) SystemOf(this)->BodyChanged(this);
 }
+void Rigidbody::set_crowd(int id) {
+    if (crowd_ == id) return;
+    crowd_ = id;
+    if (rec_) SystemOf(this)->CrowdChanged(this);
+}
 
 Vector3 Rigidbody::velocity() const {
     if (!rec_) return pendingVelocity_;

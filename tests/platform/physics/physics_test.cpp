@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <unordered_map>
@@ -263,6 +264,36 @@ TEST_F(PhysicsTest, TurningBothSidesKinematicEndsTheCollisionAndTurningBackBegin
     FixedSteps(2);
     EXPECT_EQ(Log(a)->collisionEnter, 2);
     EXPECT_EQ(Log(b)->collisionEnter, 2);
+}
+
+TEST_F(PhysicsTest, BodiesOfOneCrowdPassThroughEachOtherAndStillMeetEverythingElse) {
+    GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    GameObject* a = Body("A", {0, 0, 0}, false);
+    GameObject* b = Body("B", {0.4f, 0, 0}, false);
+    GameObject* c = Body("C", {-0.4f, 0, 0}, false);
+    a->GetComponent<Rigidbody>()->set_crowd(7);
+    b->GetComponent<Rigidbody>()->set_crowd(7);
+    FixedSteps(3);
+    auto met = [](GameObject* go, const char* name) {
+        const auto& by = Log(go)->enteredBy;
+        return std::count(by.begin(), by.end(), std::string(name));
+    };
+    EXPECT_EQ(met(a, "B"), 0);
+    EXPECT_EQ(met(b, "A"), 0);
+    EXPECT_FLOAT_EQ(b->transform()->position().x, 0.4f);  // nothing pushed it out of A
+    EXPECT_EQ(met(a, "C"), 1);                             // outside the crowd, contacts as ever
+    EXPECT_EQ(met(c, "A"), 1);
+    EXPECT_EQ(Log(zone)->triggerEnter, 3);
+    // Leaving the crowd begins the contact; joining it again ends it.
+    b->transform()->set_position({0.4f, 0, 0});
+    a->transform()->set_position({0, 0, 0});
+    b->GetComponent<Rigidbody>()->set_crowd(0);
+    FixedSteps(1);
+    EXPECT_EQ(met(b, "A"), 1);
+    b->GetComponent<Rigidbody>()->set_crowd(7);
+    FixedSteps(1);
+    EXPECT_EQ(Log(b)->collisionExit, 1);
+    EXPECT_EQ(Log(zone)->triggerExit, 0);
 }
 
 TEST_F(PhysicsTest, ReceiversAddedOrRemovedDuringAContactAreHeardFromTheNextStep) {

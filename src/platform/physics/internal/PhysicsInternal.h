@@ -118,6 +118,7 @@ struct BodyRec : Owner {
     Transform* t = nullptr;
     GameObject* go = nullptr;
     bool kinematic = false;  // mirrors rb->isKinematic_, set with the Bullet flags
+    int crowd = 0;           // mirrors rb->crowd_
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> ownShape;  // compound, or a placeholder when no solid collider
     std::vector<ColRec*> solids;
@@ -230,6 +231,7 @@ struct PhysicsSystem::Impl : btOverlapFilterCallback {
     void ForgetPair(uint32_t slot);
     void RemovePairsOf(ColRec* r);
     static bool Qualifies(const ColRec* a, const ColRec* b, bool& trigger);
+    static bool SameCrowd(const BodyRec* a, const BodyRec* b) { return a && b && a->crowd != 0 && a->crowd == b->crowd; }
     // Pairs a step's manifolds into contacts; the points of each go to eventPoints as they come.
     void FindContacts();
 
