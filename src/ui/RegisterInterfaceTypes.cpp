@@ -5,7 +5,7 @@
 #include "ui/LevelHUD.h"
 #include "ui/LevelNewsBadge.h"
 #include "ui/LevelPanels.h"
-#include "ui/PanelTextClearance.h"
+#include "ui/PanelClearance.h"
 #include "ui/PausePanel.h"
 #include "ui/RunProgress.h"
 #include "ui/SettingsPanel.h"
@@ -38,7 +38,7 @@ void RegisterInterfaceTypes(TypeRegistry& r) {
     r.Register<UI::Panel::LevelHint>("LevelHint");
     r.Register<UI::Panel::LevelInfo>("LevelInfo");
     r.Register<UI::Utils::GoldPanel>("GoldPanel");
-    r.Register<UI::Utils::PanelTextClearance>("PanelTextClearance");
+    r.Register<UI::Utils::PanelClearance>("PanelClearance");
     r.Register<LevelHUD>("LevelHUD");
     r.Register<UI::Utils::LevelNewsBadge>("LevelNewsBadge");
 }

@@ -1,5 +1,6 @@
 // Every runner level played by the winning bot, frame by frame: no floating plate (the boss's, a
-// total over a group of units) shows where the game panel's level name and hint stand.
+// total over a group of units) shows where the game panel shows something (the level's name and
+// hint, a bar, the run's progress).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 class FloatingPlatesLayoutE2E : public testing_support::TestWorld {};
 
-TEST_F(FloatingPlatesLayoutE2E, NoFloatingPlateStandsUnderTheLevelNameOrHint) {
+TEST_F(FloatingPlatesLayoutE2E, NoFloatingPlateStandsUnderWhatTheGamePanelShows) {
     const auto rows = RunnerRows();
     ASSERT_GE(rows.size(), 4u);
     tools::RegisterAllTypes();
@@ -76,8 +77,6 @@ TEST_F(FloatingPlatesLayoutE2E, NoFloatingPlateStandsUnderTheLevelNameOrHint) {
             if (!panel || !army || !cam) continue;
             auto* group = panel->GetComponent<CanvasGroup>();
             if (!panel->gameObject()->activeInHierarchy() || (group && group->alpha() < 0.01f)) continue;
-            auto* info = panel->GetComponent<UI::Panel::LevelInfo>();
-            ASSERT_TRUE(info && info->levelText && info->hintText);
             // The floating plates: the boss's and every total over a group of units.
             std::vector<CanvasGroup*> plates;
             if (army->boss && army->boss->cg) plates.push_back(army->boss->cg.get());
@@ -101,7 +100,9 @@ TEST_F(FloatingPlatesLayoutE2E, NoFloatingPlateStandsUnderTheLevelNameOrHint) {
                 if (!inFront || !Overlap(plateRect, Rect{0, 0, (float)Screen::width(), (float)Screen::height()})) continue;
                 ++shown;
                 if (label->text == "BOSS") ++bossShown;
-                for (Text* t : {info->levelText.get(), info->hintText.get()}) {
+                // Whatever the panel shows: the level's name and hint, a bar, the run's progress.
+                for (Graphic* t : panel->GetComponentsInChildren<Graphic>()) {
+                    if (CanvasGroup::EffectOn(t->gameObject()).alpha < 0.01f || t->color.a < 0.01f) continue;
                     const Rect r = t->GetComponent<RectTransform>()->GetScreenRect();
                     if (!Overlap(plateRect, r)) continue;
                     if (under++ == 0)

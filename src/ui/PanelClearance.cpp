@@ -1,4 +1,4 @@
-#include "ui/PanelTextClearance.h"
+#include "ui/PanelClearance.h"
 
 #include <algorithm>
 
@@ -9,9 +9,9 @@ using namespace engine;
 
 namespace Scripts::TamskGameKit::UI::Utils {
 
-float PanelTextClearance::Clearance(const Rect& p, const std::vector<Rect>& texts, float margin) {
+float PanelClearance::Clearance(const Rect& p, const std::vector<Rect>& shown, float margin) {
     float alpha = 1.0f;
-    for (const Rect& t : texts) {
+    for (const Rect& t : shown) {
         const float dx = std::max({0.0f, t.xMin() - p.xMax(), p.xMin() - t.xMax()});
         const float dy = std::max({0.0f, t.yMin() - p.yMax(), p.yMin() - t.yMax()});
         const float gap = std::max(dx, dy);  // 0 when the two overlap or touch
@@ -20,27 +20,24 @@ float PanelTextClearance::Clearance(const Rect& p, const std::vector<Rect>& text
     return alpha;
 }
 
-std::vector<Rect> PanelTextClearance::PanelTextRects() {
+std::vector<Rect> PanelClearance::PanelRects() {
     std::vector<Rect> rects;
     Panel::GamePanel* panel = Panel::GamePanel::Instance();
     if (!panel || !panel->gameObject()->activeInHierarchy()) return rects;
-    if (CanvasGroup::EffectOn(panel->gameObject()).alpha <= 0.0f) return rects;
-    auto* info = panel->GetComponent<Panel::LevelInfo>();
-    if (!info) return rects;
-    for (Text* t : {info->levelText.get(), info->hintText.get()})
-        if (t && t->gameObject()->activeInHierarchy() && !t->text.empty())
-            if (auto* rt = t->GetComponent<RectTransform>()) rects.push_back(rt->GetScreenRect());
+    for (Graphic* g : panel->GetComponentsInChildren<Graphic>())
+        if (CanvasGroup::EffectOn(g->gameObject()).alpha > 0.0f && g->color.a > 0.0f)
+            if (auto* rt = g->GetComponent<RectTransform>()) rects.push_back(rt->GetScreenRect());
     return rects;
 }
 
-void PanelTextClearance::LateUpdate() {
+void PanelClearance::LateUpdate() {
     CanvasGroup* g = face.get();
     if (!g) return;
     RectTransform* r = plate ? plate.get() : GetComponent<RectTransform>();
     Camera* cam = Camera::main();
-    const std::vector<Rect> texts = PanelTextRects();
+    const std::vector<Rect> shown = PanelRects();
     float alpha = 1.0f;
-    if (r && cam && !texts.empty()) {
+    if (r && cam && !shown.empty()) {
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
         bool inFront = true;
         for (const Vector3& c : r->GetWorldCorners()) {
@@ -48,16 +45,16 @@ void PanelTextClearance::LateUpdate() {
             inFront = inFront && s.z > 0.0f;
             x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
         }
-        if (inFront) alpha = Clearance(Rect{x0, y0, x1 - x0, y1 - y0}, texts, fadeMargin);
+        if (inFront) alpha = Clearance(Rect{x0, y0, x1 - x0, y1 - y0}, shown, fadeMargin);
     }
     g->set_alpha(alpha);
 }
 
-void PanelTextClearance::Reflect(Type<PanelTextClearance>& t) {
+void PanelClearance::Reflect(Type<PanelClearance>& t) {
     t.base<Component>()
-        .field("face", &PanelTextClearance::face)
-        .field("plate", &PanelTextClearance::plate)
-        .field("fadeMargin", &PanelTextClearance::fadeMargin);
+        .field("face", &PanelClearance::face)
+        .field("plate", &PanelClearance::plate)
+        .field("fadeMargin", &PanelClearance::fadeMargin);
 }
 
 }  // namespace Scripts::TamskGameKit::UI::Utils
