@@ -13,6 +13,11 @@
 namespace Scripts::TamskGameKit::Data {
 
 enum class PanelName { Default = -1, MainMenu = 0, Failure = 1, Victory = 2, ClickedCheck = 3, Game = 4, Settings = 5, Pause = 6 };
+// Every panel the game opens: the cycle's, the start panel's gear (settings), a puzzle level's input
+// panel and the pause button's. A table without one of them cannot be played through.
+inline constexpr PanelName kOpenedPanels[] = {PanelName::MainMenu, PanelName::Game,         PanelName::Victory,
+                                              PanelName::Failure,  PanelName::ClickedCheck, PanelName::Settings,
+                                              PanelName::Pause};
 
 struct PanelDataRow {
     PanelName name = PanelName::MainMenu;

@@ -346,11 +346,17 @@ std::vector<CheckProblem> CheckShippedLevels(World& world) {
         HeldLog quiet;
         panels = Resources::Load<Scripts::TamskGameKit::Data::PanelData>(world, "Data/PanelData");
     }
-    const auto* row = panels ? panels->Find(Scripts::TamskGameKit::Data::PanelName::Game) : nullptr;
-    if (!row || !row->prefeb)
-        out.push_back({Display(Resources::ResolvePath(world, "Data/PanelData", ".json")), "", "Table",
-                       panels ? "no row of the game panel (Game) with a template" : Resources::lastError()});
-    else
+    using Scripts::TamskGameKit::Data::PanelData;
+    const std::string panelTable = Display(Resources::ResolvePath(world, "Data/PanelData", ".json"));
+    if (!panels) {
+        out.push_back({panelTable, "", "Table", Resources::lastError()});
+        return out;
+    }
+    // The rows the game opens, as the launch holds them to.
+    for (auto name : Scripts::TamskGameKit::Data::kOpenedPanels)
+        if (std::string problem = PanelData::RowProblem(panels.get(), name); !problem.empty())
+            out.push_back({panelTable, "", "Table", problem});
+    if (const auto* row = panels->Find(Scripts::TamskGameKit::Data::PanelName::Game); row && row->prefeb)
         Append(out, CheckTemplate(world, *row->prefeb, row->prefeb->file, &CheckGamePanelRules));
     return out;
 }

@@ -42,10 +42,8 @@ std::string Check(engine::World& w) {
         if (!gm->panelSheet) return start->file + ": GameManager.panelSheet: no panel table";
         if (!gm->sceneSheet) return start->file + ": GameManager.sceneSheet: no level table";
         const std::string panels = TableFile(w, gm->panelSheet.get());
-        // Every panel a tap can open: the start panel's gear opens the settings and a puzzle level its
-        // input panel, so a missing row would end the game at that tap instead of here.
-        for (PanelName n : {PanelName::MainMenu, PanelName::Game, PanelName::Victory, PanelName::Failure,
-                            PanelName::Settings, PanelName::ClickedCheck})
+        // Every panel a tap can open: a missing row would end the game at that tap instead of here.
+        for (PanelName n : Scripts::TamskGameKit::Data::kOpenedPanels)
             if (std::string problem = Scripts::TamskGameKit::Data::PanelData::RowProblem(gm->panelSheet.get(), n);
                 !problem.empty())
                 return panels + ": " + problem;

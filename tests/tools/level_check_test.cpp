@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "TestWorld.h"
 #include "tools/LevelCheck.h"
 #include "tools/Game.h"
 #include "app/RunExe.h"
+#include "nlohmann/json.hpp"
 
 using tools::CheckFile;
 using tools::CheckProblem;
@@ -194,6 +196,34 @@ TEST_F(CheckCommand, HelpDescribesTheCommand) {
     EXPECT_EQ(r.exitCode, 0);
     for (const char* s : {"troopline check", "FILE", "--data-dir DIR", "Exit status"})
         EXPECT_NE(r.out.find(s), std::string::npos) << s;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CheckCommand, APanelTableWithoutARowTheGameOpensIsAProblem) {
+    namespace fs = std::filesystem;
+    const fs::path data = fs::path(dir) / "data";
+    fs::copy(SourceDir() + "/data", data, fs::copy_options::recursive);
+    const fs::path table = data / "Resources/Data/PanelData.json";
+    const nlohmann::json shipped = nlohmann::json::parse(testing_support::ReadAll(table.string()));
+    // Each a row the game opens somewhere in play: the gear, a puzzle level, the pause button.
+    for (const char* name : {"Settings", "ClickedCheck", "Pause"}) {
+        SCOPED_TRACE(name);
+        nlohmann::json without = shipped;
+        auto& rows = without["Table"];
+        const size_t before = rows.size();
+        for (auto it = rows.begin(); it != rows.end();) it = (*it)["name"] == name ? rows.erase(it) : it + 1;
+        ASSERT_EQ(rows.size(), before - 1) << "the shipped table has the row";
+        std::ofstream(table, std::ios::trunc) << without.dump(2);
+        auto r = Run({"--data-dir", data.string()});
+        EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("PanelData.json: Table: no row for panel " + std::string(name)), std::string::npos)
+            << r.out << r.err;
+    }
+    std::ofstream(table, std::ios::trunc) << shipped.dump(2);
+    EXPECT_EQ(Run({"--data-dir", data.string()}).exitCode, 0) << "the copy is clean with every row";
 }
 
 }  // namespace
