@@ -1,8 +1,6 @@
 #include "effects/MaterialAnimation.h"
 
 #include "effects/CollisionTrigger.h"
-#include "flow/GameManager.h"
-#include "platform/data/Resources.h"
 
 using namespace engine;
 
@@ -10,17 +8,18 @@ namespace Scripts::TamskGameKit::Tools {
 
 namespace {
 // The manager's configuration; without a manager (tools, tests) the shipped asset itself.
-std::shared_ptr<Data::GameConfig> Config() {
-    if (GameManager* gm = GameManager::Instance())
-        if (gm->gameConfig) return gm->gameConfig;
-    return Resources::Load<Data::GameConfig>("Data/GameConfig");
+ColourAnimationSettings Config(World& w) {
+    ColourAnimationSettings s;
+    if (auto* ask = w.FindService<ColourAnimationQuestion>()) ask->OnAskSettings.Invoke(s);
+    if (!s.dataList && ColourAnimationQuestion::shipped) s = ColourAnimationQuestion::shipped();
+    return s;
 }
 }  // namespace
 
 void MaterialAnimation::Awake() {
     if (!targetRdr) targetRdr = GetComponent<Renderer>();
-    std::shared_ptr<Data::GameConfig> config = Config();
-    if (!matPrefeb && config) matPrefeb = config->alphaMat;
+    ColourAnimationSettings config = Config(world());
+    if (!matPrefeb) matPrefeb = config.alphaMat;
     targetMat = matPrefeb ? std::make_shared<Material>(*matPrefeb) : std::make_shared<Material>("Overlay");
     if (Renderer* r = targetRdr.get()) {
         std::vector<std::shared_ptr<Material>> mats = r->sharedMaterials();
@@ -31,7 +30,7 @@ void MaterialAnimation::Awake() {
         if (matId == -1) mats.push_back(targetMat);
         r->set_sharedMaterials(mats);
     }
-    if (config) dataList = std::shared_ptr<const std::vector<AnimationData>>(config, &config->dataList);
+    if (config.dataList) dataList = std::move(config.dataList);
 }
 
 void MaterialAnimation::Start() {

@@ -24,7 +24,15 @@ GameManager* GameManager::Instance() { return InstanceSlot<GameManager>::Get(); 
 
 void GameManager::Awake() {
     // The first manager made is the one; a later one does not replace it.
-    if (InstanceSlot<GameManager>::ClaimFirst(this)) DontDestroyOnLoad(gameObject());
+    if (!InstanceSlot<GameManager>::ClaimFirst(this)) return;
+    DontDestroyOnLoad(gameObject());
+    world().Service<Tools::ColourAnimationQuestion>().OnAskSettings.Add<&GameManager::AnswerColourAnimation>(this);
+}
+
+void GameManager::AnswerColourAnimation(Tools::ColourAnimationSettings& s) {
+    if (!gameConfig) return;
+    s.alphaMat = gameConfig->alphaMat;
+    s.dataList = std::shared_ptr<const std::vector<Tools::AnimationData>>(gameConfig, &gameConfig->dataList);
 }
 
 void GameManager::OnDestroy() { InstanceSlot<GameManager>::Quit(); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "effects/MaterialAnimation.h"
 #include "flow/GameData.h"
 #include "flow/Scene.h"
 #include "platform/core/Event.h"
@@ -38,6 +39,8 @@ public:
     GameLevelStatuEventHandler OnLevelStart, OnLevelRestart, OnLevelComplete, OnLevelFailure, OnLevelVictory;
 
     void Awake() override;
+    // The colour animation's question: the overlay material and animations of `gameConfig`.
+    void AnswerColourAnimation(Scripts::TamskGameKit::Tools::ColourAnimationSettings& s);
     void Start() override { GameManagerInitData(); }
     void OnApplicationQuit() override { OnGameExit.Invoke(); }
     void OnDestroy() override;

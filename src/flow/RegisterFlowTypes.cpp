@@ -1,6 +1,7 @@
 #include "flow/RegisterFlowTypes.h"
 
 #include "flow/GameManager.h"
+#include "platform/data/Resources.h"
 
 using namespace engine;
 using namespace Scripts::TamskGameKit;
@@ -24,4 +25,12 @@ void RegisterFlowTypes(TypeRegistry& r) {
     r.Register<Scene::BaseScene>("BaseScene");
     r.Register<Scene::OriginScene>("OriginScene");
     r.Register<GameManager>("GameManager");
+    Tools::ColourAnimationQuestion::shipped = [] {
+        Tools::ColourAnimationSettings s;
+        if (auto config = engine::Resources::Load<Data::GameConfig>("Data/GameConfig")) {
+            s.alphaMat = config->alphaMat;
+            s.dataList = std::shared_ptr<const std::vector<Tools::AnimationData>>(config, &config->dataList);
+        }
+        return s;
+    };
 }

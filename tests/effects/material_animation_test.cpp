@@ -3,6 +3,7 @@
 #include "effects/CollisionTrigger.h"
 #include "effects/EffectsFixture.h"
 #include "flow/GameData.h"
+#include "flow/GameManager.h"
 #include "platform/data/Resources.h"
 #include "platform/physics/Physics.h"
 
@@ -211,6 +212,30 @@ TEST_F(MaterialAnimationTest, FirstCollisionOfTheTriggerPlaysTheFlash) {
     StepSeconds(0.6);
     EXPECT_EQ(trigger->collisionCount, 1);
     EXPECT_NEAR(a->targetMat->color.r, 1, 1e-3);
+}
+
+TEST_F(MaterialAnimationTest, ReadsTheManagersConfigurationWhileItLivesAndTheShippedOneAfter) {
+    auto mine = std::make_shared<Scripts::TamskGameKit::Data::GameConfig>();
+    mine->alphaMat = std::make_shared<Material>("Overlay");
+    mine->dataList = {Rec("Mine", {Red(), Blue()}, {0.5f})};
+    GameObject* holder = GameObject::Create("Manager");
+    holder->SetActive(false);
+    auto* gm = holder->AddComponent<GameManager>();
+    gm->gameConfig = mine;
+    holder->SetActive(true);
+    ASSERT_EQ(GameManager::Instance(), gm);
+
+    auto* a = RendererObject("Unit", 1)->gameObject()->AddComponent<MaterialAnimation>();
+    EXPECT_EQ(a->matPrefeb, mine->alphaMat);
+    EXPECT_EQ(a->dataList.get(), &mine->dataList);
+
+    Destroy(holder);
+    StepFrames(1);
+    auto* b = RendererObject("Unit", 1)->gameObject()->AddComponent<MaterialAnimation>();
+    auto shipped = Resources::Load<Scripts::TamskGameKit::Data::GameConfig>("Data/GameConfig");
+    ASSERT_TRUE(shipped);
+    EXPECT_EQ(b->dataList.get(), &shipped->dataList);
+    EXPECT_EQ(b->matPrefeb, shipped->alphaMat);
 }
 
 }  // namespace
