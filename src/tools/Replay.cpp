@@ -105,6 +105,12 @@ std::string EventLine(const ReplayEvent& e) {
 
 // A replay file, gzip-compressed or plain (as a recording cut off by a crash is left).
 bool ReadReplayFile(const std::string& path, std::string& out, std::string& error) {
+    // zlib opens a folder and fails its first read, which would read as a damaged file.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": a folder, not a replay file";
+        return false;
+    }
 #ifdef TROOPLINE_HAVE_ZLIB
     gzFile f = gzopen(path.c_str(), "rb");
     if (!f) {

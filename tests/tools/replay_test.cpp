@@ -180,6 +180,14 @@ TEST_F(ReplayRun, ReplayCannotBeMixedWithSwitchesThatStartTheRunAnotherWay) {
 
 namespace {
 
+TEST(ReplayFile, AFolderIsNamedAsAFolderNotAsADamagedReplay) {
+    const std::string dir = testing_support::MakeTempDir("troopline-replay-file");
+    std::string text, error;
+    EXPECT_FALSE(tools::ReadReplayFile(dir, text, error));
+    EXPECT_EQ(error, dir + ": a folder, not a replay file");
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ReplayText, EveryKindOfLineReadsBackAsItWasWritten) {
     // Touch and mouse, a pause, a resize, a time step that changes, and a tail after the last frame.
     const std::string text =
