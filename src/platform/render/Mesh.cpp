@@ -128,14 +128,14 @@ void BuildRings(Builder& b, const std::vector<std::pair<float, float>>& rings, i
 }
 
 void BuildSphere(Builder& b) {
-    const int stacks = 16, slices = 24;
+    const int stacks = 10, slices = 16;
     std::vector<std::pair<float, float>> rings;
     for (int i = 0; i <= stacks; ++i) rings.push_back({Mathf::PI * i / stacks, 0.0f});
     BuildRings(b, rings, slices);
 }
 
 void BuildCapsule(Builder& b) {
-    const int half = 8, slices = 24;
+    const int half = 4, slices = 16;
     std::vector<std::pair<float, float>> rings;
     for (int i = 0; i <= half; ++i) rings.push_back({0.5f * Mathf::PI * i / half, 0.5f});
     for (int i = 0; i <= half; ++i) rings.push_back({0.5f * Mathf::PI + 0.5f * Mathf::PI * i / half, -0.5f});
