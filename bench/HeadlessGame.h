@@ -1,5 +1,5 @@
 // The game as `troopline --headless --autoplay --fresh` runs it, for the benchmarks: the start
-// scene, the bot, settings in a scratch folder; optionally on a copy of the data whose army
+// scene, the bot, settings in a scratch folder, the sound muted; optionally on a copy of the data whose army
 // template holds a crowd (a data variant of the shipped levels).
 #pragma once
 
@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Debug.h"
 #include "platform/core/World.h"
 #include "platform/data/Settings.h"
@@ -75,6 +76,8 @@ struct HeadlessGame {
         store.DeleteAll();
         store.SetInt("CurrentLevel", levelRow);
         tools::StartGameSystems(*world);
+        // As the headless game: no device and no dump, so no mix.
+        world->GetSystem<engine::AudioSystem>().SetMuted(true);
         ok = tools::LoadStartScene(*world) != nullptr;
         tools::GameBotPlan plan;
         plan.levels = 1;
