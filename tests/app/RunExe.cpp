@@ -36,9 +36,11 @@ EM_JS(int, SpawnUnderNode, (const char* commandJson, const char* envJson, const 
     const cp = require('child_process');
     const fs = require('fs');
     const env = Object.assign({}, process.env);
-    for (const [k, v] of JSON.parse(UTF8ToString(envJson))) {
-        if (v === null) delete env[k];
-        else env[k] = v;
+    // (no destructuring here: emscripten 3.1.6 garbles it in an EM_JS body)
+    const changes = JSON.parse(UTF8ToString(envJson));
+    for (let i = 0; i < changes.length; ++i) {
+        if (changes[i][1] === null) delete env[changes[i][0]];
+        else env[changes[i][0]] = changes[i][1];
     }
     let command = JSON.parse(UTF8ToString(commandJson));
     if (command[0].endsWith('.js')) command = [process.execPath, '--no-experimental-fetch'].concat(command);

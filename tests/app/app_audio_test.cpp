@@ -9,8 +9,10 @@
 
 #include "TestWorld.h"
 #include "app/RunExe.h"
+#include "support/Platform.h"
 
 TEST(AudioDevice, AWindowedRunHandsTheMixToSdlsDevice) {
+    TROOPLINE_SKIP_ON_WEB(kWebHasNoWindow);
     // SDL's disk driver writes what the device is given to a file: the start screen's music.
     const std::string dir = testing_support::MakeTempDir("audio-disk");
     testing_support::EnvChanges env = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", dir + "/device.raw"}};

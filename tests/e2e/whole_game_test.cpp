@@ -19,6 +19,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "support/Platform.h"
 #include "ui/LevelPanels.h"
 
 using namespace engine;
@@ -179,6 +180,7 @@ TEST(WholeGameE2E, LevelsAreBuiltFromTheSharedPiecesAndHoldEveryMechanic) {
 // picks doors by coin toss and wanders across the road) wins most of the first three runner levels
 // and few of the last three.
 TEST(WholeGameE2E, TheRandomPlanWinsTheFirstRunnerLevelsAndLosesTheLast) {
+    TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
     std::vector<int> runners;
     int row = 0;
     for (const Row& r : Rows()) {

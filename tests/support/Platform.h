@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+// The reasons that come up more than once.
+inline constexpr const char* kWebCannotSpawn =
+    "simulate plays each run in a process of its own (posix_spawn), which node's build cannot start";
+inline constexpr const char* kWebHasNoWindow = "needs a window and a GL context, which node has not";
+
 #ifdef __EMSCRIPTEN__
 #define TROOPLINE_SKIP_ON_WEB(why) GTEST_SKIP() << "web build: " << (why)
 #else

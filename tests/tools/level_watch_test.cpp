@@ -16,6 +16,7 @@
 #include "platform/data/Settings.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Graphic.h"
+#include "support/Platform.h"
 #include "tools/Game.h"
 #include "tools/LevelWatch.h"
 #include "tools/StartScene.h"
@@ -100,6 +101,7 @@ protected:
 };
 
 TEST_F(LevelWatchTest, ABossHitPointEditRestartsTheLevelWithItAndTheStartPanel) {
+    TROOPLINE_SKIP_ON_WEB("emscripten keeps file times in whole seconds, so an edit of the same size within the second goes unseen");
     Start(0);
     Ref<GameObject> before(LevelInPlay());
     ASSERT_TRUE(before.get());
@@ -132,6 +134,7 @@ TEST_F(LevelWatchTest, ABossHitPointEditRestartsTheLevelWithItAndTheStartPanel) 
 }
 
 TEST_F(LevelWatchTest, APieceEditReachesEveryInstanceOfItInTheLevel) {
+    TROOPLINE_SKIP_ON_WEB("emscripten keeps file times in whole seconds, so an edit of the same size within the second goes unseen");
     Start(7);  // Level7 places a saw
     const std::string file = res + "Pieces/Saw.json";
     std::string text = ReadAll(file);

@@ -8,6 +8,7 @@
 
 #include "TestWorld.h"
 #include "app/RunExe.h"
+#include "support/Platform.h"
 #include "tools/NewLevel.h"
 #include "tools/SimulateReport.h"
 
@@ -128,6 +129,7 @@ protected:
 };
 
 TEST_F(NewLevelCommand, TheNewLevelChecksCleanTakesTheLastRowAndTheBotWinsIt) {
+    TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
     const size_t rows = Json::parse(ReadAll(table))["Table"].size();
     auto made = Run({"new-level", "Meadow"});
     ASSERT_EQ(made.exitCode, 0) << made.out << made.err;

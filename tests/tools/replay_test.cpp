@@ -9,6 +9,7 @@
 
 #include "TestWorld.h"
 #include "app/RunExe.h"
+#include "support/Platform.h"
 #include "tools/Replay.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,7 @@ TEST_F(ReplayRun, AReplayOfOtherDataIsRefusedNamingTheFile) {
 }
 
 TEST_F(ReplayRun, AWindowedRunWithItsOwnFrameTimesReplaysHeadless) {
+    TROOPLINE_SKIP_ON_WEB(kWebHasNoWindow);
     // Under a display when there is one, otherwise SDL's offscreen driver; frame times are the
     // machine's own.
     testing_support::EnvChanges env;

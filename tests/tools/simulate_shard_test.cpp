@@ -9,6 +9,7 @@
 
 #include "TestWorld.h"
 #include "app/RunExe.h"
+#include "support/Platform.h"
 #include "tools/ToolOptions.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +24,10 @@ const std::vector<std::string> kCommand{"--levels", "6-7", "--runs", "2", "--job
 
 class SimulateShards : public ::testing::Test {
 protected:
-    void SetUp() override { dir = testing_support::MakeTempDir("troopline-shards"); }
+    void SetUp() override {
+        TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
+        dir = testing_support::MakeTempDir("troopline-shards");
+    }
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir, ec);

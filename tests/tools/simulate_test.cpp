@@ -48,7 +48,7 @@ protected:
 };
 
 TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
-    TROOPLINE_SKIP_ON_WEB("simulate plays each run in a process of its own (posix_spawn), which node's build cannot start");
+    TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
     auto a = Simulate({"--plan", "random", "--runs", "3", "--seed", "7", "--jobs", "4"}, dir + "/a");
     ASSERT_EQ(a.exitCode, 0) << a.out << a.err;
     auto b = Simulate({"--plan", "random", "--runs", "3", "--seed", "7", "--jobs", "1"}, dir + "/b");
@@ -67,7 +67,7 @@ TEST_F(SimulateCommand, SameSeedGivesTheSameCsvWhateverTheNumberOfProcesses) {
 }
 
 TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone) {
-    TROOPLINE_SKIP_ON_WEB("simulate plays each run in a process of its own (posix_spawn), which node's build cannot start");
+    TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
     auto r = Simulate({"--plan", "win,lose", "--runs", "2", "--jobs", "4"}, dir + "/out");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<SimRun> runs = ReadCsv(dir + "/out/simulation.csv");
@@ -96,7 +96,7 @@ TEST_F(SimulateCommand, WinningPlanWinsEveryShippedRunnerLevelAndLosingPlanNone)
 }
 
 TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
-    TROOPLINE_SKIP_ON_WEB("simulate plays each run in a process of its own (posix_spawn), which node's build cannot start");
+    TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
     auto r = Simulate({"--levels", "1", "--plan", "win", "--runs", "1", "--max-seconds", "2"}, dir + "/slow");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<SimRun> runs = ReadCsv(dir + "/slow/simulation.csv");
@@ -116,6 +116,7 @@ TEST_F(SimulateCommand, ARunThatDoesNotSettleInTimeIsATimeoutWithItsLogKept) {
 }
 
 TEST_F(SimulateCommand, ALevelTheGameRefusesIsAnErrorRunAtOnceWithTheCheckersLineInItsLog) {
+    TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
     namespace fs = std::filesystem;
     const fs::path data = fs::path(dir) / "data";
     fs::copy(testing_support::SourceDir() + "/data", data, fs::copy_options::recursive);

@@ -323,6 +323,7 @@ struct FaultCase {
     int expected;           // generation found on reload: 2 = old, 3 = new
     const char* logged;     // step named in the error line, or "" for none
     const char* report;     // part of the load report, or "" for a clean load
+    bool needsHardLinks = false;  // the outcome differs where the folder cannot hold hard links
 };
 
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
@@ -331,6 +332,7 @@ class SettingsStoreFaultTest : public SettingsStoreTest, public ::testing::WithP
 
 TEST_P(SettingsStoreFaultTest, ReloadYieldsExactlyTheOldOrTheNewGeneration) {
     const FaultCase& c = GetParam();
+    if (c.needsHardLinks) TROOPLINE_SKIP_ON_WEB("no hard links in emscripten's file system (the NoHardLinks cases stand for it)");
     SaveTwoGenerations();
     auto st = std::make_shared<FaultState>();
     st->plan = c.plan;
@@ -387,7 +389,7 @@ const FaultCase kFaultCases[] = {
     {"CrashAtFsync", {Step::Fsync, 1, Mode::Crash}, 2, "fsync", ""},
     {"CrashAtLink", {Step::Link, 1, Mode::Crash}, 2, "link", ""},
     {"CrashKeepingPrevious", {Step::Rename, 1, Mode::Crash}, 2, "rename", ""},
-    {"CrashAtRenameOverCurrent", {Step::Rename, 2, Mode::Crash}, 2, "rename", ""},
+    {"CrashAtRenameOverCurrent", {Step::Rename, 2, Mode::Crash}, 2, "rename", "", true},
     {"CrashAtFolderFsync", {Step::DirFsync, 1, Mode::Crash}, 3, "folder fsync", ""},
     {"NoHardLinks", {Step::None, 1, Mode::Error, kNoLinks}, 3, "", ""},
     {"NoHardLinksRenameOverCurrentFails", {Step::Rename, 2, Mode::Error, kNoLinks}, 2, "rename", ""},
