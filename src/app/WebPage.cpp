@@ -3,6 +3,7 @@
 #ifdef __EMSCRIPTEN__
 
 #include <emscripten.h>
+#include <emscripten/stack.h>
 
 #include <string>
 
@@ -54,6 +55,10 @@ void Play(FrameLoop& loop) {
     g_world = engine::World::Current();
     g_flushedGenerations = WrittenGenerations();
     EM_ASM({ Module.troopline.started(); });
+    // Leaving main unwinds through the exception wrappers, and each puts the stack pointer back
+    // where it was: the frames below, with the loop and the window in them, would be written over
+    // by the first frame. pre.js keeps the stack pointer under them from then on.
+    EM_ASM({ Module.troopline.keepStackBelow($0); }, emscripten_stack_get_current());
     emscripten_set_main_loop_arg(&Tick, &loop, 0, 1);
     __builtin_unreachable();
 }

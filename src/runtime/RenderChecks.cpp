@@ -31,6 +31,8 @@ void RenderChecks::CheckGlErrors(const std::function<unsigned()>& nextError) {
     for (int i = 0; i < 16; ++i) {
         unsigned e = nextError();
         if (e == 0) return;
+        // The context went away (WebGL): the frame loop hears of it and rebuilds; nothing was drawn wrong.
+        if (e == kContextLost) return;
         if (!glErrors_.insert(e).second) continue;
         const char* name = e == 0x0500 ? "GL_INVALID_ENUM"
                            : e == 0x0501 ? "GL_INVALID_VALUE"

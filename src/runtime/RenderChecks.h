@@ -25,6 +25,8 @@ public:
     // Drains the GL error queue through `nextError` (glGetError) and logs each error code not seen
     // before. Does nothing outside debug builds and --debug.
     void CheckGlErrors(const std::function<unsigned()>& nextError);
+    // WebGL's CONTEXT_LOST_WEBGL: no drawing fault, and what follows it says nothing more.
+    static constexpr unsigned kContextLost = 0x9242;
 
 private:
     std::unordered_map<const engine::Material*, std::string> seen_;  // material -> shader checked

@@ -52,6 +52,10 @@ TEST_F(RenderChecksTest, GlErrorsAreCheckedInDebugRunsAndEachNewOneLoggedOnce) {
     checks.CheckGlErrors(next);
     EXPECT_EQ(LoggedCount("Renderer: GL error 0x0502 (GL_INVALID_OPERATION) in a frame"), 1u);
     EXPECT_EQ(LoggedCount("Renderer: GL error 0x0500 (GL_INVALID_ENUM)"), 1u);
+    queue = {0x9242, 0x0501};  // WebGL's context loss ends the look, unlogged
+    checks.CheckGlErrors(next);
+    EXPECT_EQ(LoggedCount("0x9242"), 0u);
+    EXPECT_EQ(queue.size(), 1u);
     queue.assign(100, 0x0507);  // a lost context keeps answering
     checks.CheckGlErrors(next);
     EXPECT_EQ(queue.size(), 84u) << "one frame drains a bounded number";

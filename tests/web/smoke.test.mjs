@@ -50,7 +50,8 @@ class Server {
     this.proc = null;
     await new Promise((resolve) => { p.on('exit', resolve); p.kill(); });
   }
-  url(q = '') { return `http://127.0.0.1:${this.port}/${q}`; }
+  // --debug: the release build's game writes its log (panels, scenes) only with it.
+  url(q = '') { return `http://127.0.0.1:${this.port}/?--debug${q ? '&' + q : ''}`; }
 }
 
 let browser, context, page, server, siteCopy, cdp;
@@ -112,11 +113,24 @@ async function openPage() {
 const buildOf = () => page.evaluate(() => document.querySelector('meta[name=troopline-build]').content);
 const cacheNames = () => page.evaluate(() => caches.keys());
 // The service worker of the build the page shows has taken over and cached the site.
+// Polls an async check in the page (waitForFunction takes a returned promise for a yes).
+async function waitInPage(check, arg, timeout, what) {
+  const start = Date.now();
+  while (!(await page.evaluate(check, arg))) {
+    if (Date.now() - start > timeout) throw new Error(`${what}: not within ${timeout} ms`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+// (Slow on a loaded machine: with the game drawing on the CPU, the browser took up to a minute
+// to fetch the new worker.)
 async function waitForOfflineCopy(build) {
-  await page.waitForFunction(async (b) => {
+  await waitInPage(async (b) => {
     const r = await navigator.serviceWorker.getRegistration();
-    return !!(r && r.active && navigator.serviceWorker.controller && (await caches.keys()).includes('troopline-' + b));
-  }, build, { timeout: 30000, polling: 200 });
+    // The worker that keeps this build deletes every other copy as it activates.
+    const kept = (await caches.keys()).filter((k) => k.startsWith('troopline-'));
+    return !!(r && r.active && r.active.state === 'activated' && !r.installing && !r.waiting &&
+              navigator.serviceWorker.controller && kept.length === 1 && kept[0] === 'troopline-' + b);
+  }, build, 150000, `the offline copy of build ${build}`);
 }
 
 before(async () => {
@@ -128,6 +142,7 @@ before(async () => {
   await server.start();
   browser = await chromium.launch({
     executablePath: findChromium(),
+    // (Chromium's own autoplay rule holds: audio waits for a gesture, as on a phone.)
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
            '--disable-component-update', '--disable-sync', '--no-first-run'],
   });
@@ -144,7 +159,7 @@ after(async () => {
 });
 
 test('the page loads with a progress bar and shows the start panel', async () => {
-  await page.goto(server.url('?--fresh'));
+  await page.goto(server.url('--fresh'));
   await shot('1-loading');
   await waitForGame();
   const firstFrame = await page.evaluate(() => window.trooplineFirstFrameMs);
@@ -154,19 +169,46 @@ test('the page loads with a progress bar and shows the start panel', async () =>
   assert.equal(await page.evaluate(() => document.getElementById('loading').style.display), 'none');
 });
 
-test('a tap starts the run and a drag steers the army', async () => {
+// What reaches Web Audio: SDL's processor node is wrapped to read back each buffer it filled.
+function listenToAudio() {
+  return page.evaluate(() => {
+    const node = Module.SDL2.audio.scriptProcessorNode;
+    const fill = node.onaudioprocess;
+    const heard = window.trooplineHeard = { buffers: 0, loud: 0, peak: 0 };
+    node.onaudioprocess = (e) => {
+      fill(e);
+      let peak = 0;
+      for (let c = 0; c < e.outputBuffer.numberOfChannels; ++c) {
+        for (const v of e.outputBuffer.getChannelData(c)) peak = Math.max(peak, Math.abs(v));
+      }
+      heard.buffers += 1;
+      if (peak > 1e-3) heard.loud += 1;
+      heard.peak = Math.max(heard.peak, peak);
+    };
+    // As a phone's browser holds it until a gesture (here the harness may have allowed it already).
+    return Module.SDL2.audioContext.suspend().then(() => Module.SDL2.audioContext.state);
+  });
+}
+
+test('a tap starts the run and the sound, and a drag steers the army', async () => {
+  assert.equal(await listenToAudio(), 'suspended');
   await page.touchscreen.tap(WIDTH / 2, HEIGHT * 0.81);  // TAP TO START
   await waitForLog('Panel Stack Push GamePanel', 10000);
+  await page.waitForFunction(() => Module.SDL2.audioContext.state === 'running', null, { timeout: 5000 });
   await page.waitForTimeout(500);
   const before = await shot('3-running');
   await touchDrag([WIDTH * 0.5, HEIGHT * 0.6], [WIDTH * 0.85, HEIGHT * 0.6]);
   await page.waitForTimeout(300);
   const after = await shot('4-after-drag');
   assert.notDeepEqual(after, before, 'the picture changed');
+  const heard = await page.evaluate(() => window.trooplineHeard);
+  console.log(`# audio: ${heard.buffers} buffers, ${heard.loud} with sound, peak ${heard.peak.toFixed(3)}`);
+  assert.ok(heard.loud > 0, 'the mixer fed sound to Web Audio');
+  assert.ok(heard.peak < 1, 'and it did not clip');
 });
 
 test('the bot wins a level and the progress is stored in IndexedDB', async () => {
-  await page.goto(server.url('?--autoplay&--autoplay-levels=1&--fresh'));
+  await page.goto(server.url('--autoplay&--autoplay-levels=1&--fresh'));
   await waitForGame();
   await waitForLog('Panel Stack Push VictoryPanel', 240000);
   await page.waitForFunction(() => document.documentElement.dataset.game === 'ended', null, { timeout: 20000 });
@@ -231,7 +273,8 @@ test('a rebuilt site replaces the cached one on the next online load', async () 
   await waitForGame();
   assert.equal(await buildOf(), rebuilt);
   await waitForOfflineCopy(rebuilt);
-  assert.ok(!(await cacheNames()).includes('troopline-' + old), 'the old cache is gone');
+  // The new worker deletes the old copy as it activates, just after it takes over.
+  await waitInPage(async (o) => !(await caches.keys()).includes('troopline-' + o), old, 10000, 'the old cache goes');
   // And offline it is the new one that plays.
   await server.stop();
   await context.setOffline(true);

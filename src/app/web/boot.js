@@ -45,7 +45,11 @@
   }
 
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').catch(function (e) {
+    // register() alone leaves a known worker as it is; update() asks the server for the site's
+    // worker on every load, so a rebuilt site replaces the kept one on the next online visit.
+    navigator.serviceWorker.register('sw.js').then(function (r) {
+      if (navigator.onLine) return r.update();
+    }).catch(function (e) {
       console.warn('troopline: no offline copy: ' + e);
     });
   }

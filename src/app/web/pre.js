@@ -49,8 +49,19 @@ Module.troopline = (function () {
     if (Module.onGameEnded) Module.onGameEnded(rc);
   }
 
-  return { flushNow: flushNow, flushSoon: flushSoon, fail: fail, started: started, ended: ended };
+  // The deepest stack pointer of the game's start (see web::Play): whatever lies above it stays.
+  let liveStack = 0;
+  function keepStackBelow(sp) { liveStack = sp; }
+  function afterMain() {
+    if (liveStack) stackRestore(liveStack);
+  }
+
+  return { flushNow: flushNow, flushSoon: flushSoon, fail: fail, started: started, ended: ended,
+           keepStackBelow: keepStackBelow, afterMain: afterMain };
 })();
+
+// Runs as soon as main has unwound, before any frame or event reaches the game.
+Module.postRun = [].concat(Module.postRun || [], function () { Module.troopline.afterMain(); });
 
 Module.preRun = [].concat(Module.preRun || [], function () {
   FS.mkdir('/save');
@@ -70,8 +81,24 @@ Module.preRun = [].concat(Module.preRun || [], function () {
     const args = Array.prototype.slice.call(arguments, 1);
     if (runtimeInitialized && Module['_' + name]) Module['_' + name].apply(null, args);
   };
+  // Browsers keep an AudioContext suspended until a gesture. SDL's own helper tries once, on the
+  // first touchstart or mousedown, and some mobile browsers count only the end of a touch; so every
+  // gesture tries until it runs.
+  const audioContext = function () { return Module.SDL2 && Module.SDL2.audioContext; };
+  const resumeAudio = function () {
+    const ctx = audioContext();
+    if (ctx && ctx.state === 'suspended' && document.visibilityState === 'visible') ctx.resume().catch(function () {});
+  };
+  for (const name of ['pointerup', 'touchend', 'mousedown', 'keydown', 'click']) {
+    document.addEventListener(name, resumeAudio, true);
+  }
   document.addEventListener('visibilitychange', function () {
-    call('troopline_page_visible', document.visibilityState === 'visible' ? 1 : 0);
+    const visible = document.visibilityState === 'visible';
+    call('troopline_page_visible', visible ? 1 : 0);
+    // A hidden page is silent (the game is paused), and the device stops pulling samples.
+    const ctx = audioContext();
+    if (ctx && !visible && ctx.state === 'running') ctx.suspend().catch(function () {});
+    if (visible) resumeAudio();
   });
   window.addEventListener('pagehide', function () { call('troopline_page_leaving'); });
   const canvas = Module.canvas;

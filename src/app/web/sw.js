@@ -24,7 +24,8 @@ self.addEventListener('fetch', (event) => {
   event.respondWith(fetch(request, { cache: 'no-cache' }).then((response) => {
     if (response.ok) {
       const copy = response.clone();
-      caches.open(CACHE).then((c) => c.put(request, copy));
+      // Only into a cache that still stands: a worker being replaced must not bring its cache back.
+      caches.has(CACHE).then((kept) => kept && caches.open(CACHE).then((c) => c.put(request, copy)));
     }
     return response;
   }).catch(() => caches.open(CACHE).then((c) => c.match(request, { ignoreSearch: true }))

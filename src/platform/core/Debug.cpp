@@ -57,7 +57,11 @@ static std::recursive_mutex& LogMutex() {
 }
 
 void Debug::Write(LogType type, std::string_view message) {
+#ifdef __EMSCRIPTEN__
+    static ConsoleSink console(false);  // a browser's console prints escape codes as they are
+#else
     static ConsoleSink console;
+#endif
     std::lock_guard<std::recursive_mutex> lock(LogMutex());
     if (consoleEnabled_ && (type != LogType::Log || consoleTrace_)) console.Write(type, message);
     // Copy: a sink may remove itself while writing.
