@@ -125,6 +125,11 @@ void GameManager::GameManagerInitData() {
 
     if (!isFirstGame) {
         gold = Settings::HasKey(SaveKey::CurrentGold) ? Settings::GetInt(SaveKey::CurrentGold) : 0;
+        // Gold is only ever paid, never spent, so a negative store is damage, not a debt.
+        if (gold < 0) {
+            Debug::LogWarning("GameManager: stored CurrentGold " + std::to_string(gold) + " is below 0; starting from 0");
+            gold = 0;
+        }
         GameMangerGoldUpdate(0);
     }
 }

@@ -60,6 +60,29 @@ void RunProgress::Layout(const RunView* view) {
     // The battle is the line's first point that stops for a fight with a squad.
     place(battleMark.get(), view ? view->battle : -1);
     place(bossMark.get(), points_.size() >= 2 ? (int)points_.size() - 1 : -1);
+    SeparateLabels();
+}
+
+namespace {
+RectTransform* Label(RectTransform* mark) {
+    if (!mark || mark->transform()->childCount() == 0) return nullptr;
+    return mark->transform()->GetChild(0)->GetComponent<RectTransform>();
+}
+}  // namespace
+
+void RunProgress::SeparateLabels() {
+    RectTransform* fight = Label(battleMark.get());
+    RectTransform* boss = Label(bossMark.get());
+    if (!fight) return;
+    float shift = 0;
+    if (boss && battleMark->gameObject()->activeSelf() && bossMark->gameObject()->activeSelf()) {
+        // A battle near the end would put its label on the boss's: it slides left until they part.
+        constexpr float kGap = 6;
+        const float apart = bossMark->anchoredPosition().x - battleMark->anchoredPosition().x;
+        const float needed = (fight->sizeDelta().x + boss->sizeDelta().x) / 2 + kGap;
+        shift = std::min(0.0f, apart - needed);
+    }
+    fight->set_anchoredPosition({shift, fight->anchoredPosition().y});
 }
 
 bool RunProgress::shown() const { return group && group->alpha() > 0 && gameObject()->activeInHierarchy(); }

@@ -46,6 +46,7 @@ private:
     // lays the bar out again from its runner's line.
     bool AskRunner(RunView& view);
     void Layout(const RunView* view);
+    void SeparateLabels();
     void Refresh();
     void Show(bool on);
 

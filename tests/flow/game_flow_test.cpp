@@ -249,6 +249,16 @@ TEST_F(GameFlowTest, WrongTypedStoredGoldIsReportedAndRewritten) {
     EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold, -1), 0) << "and is stored back as an int";
 }
 
+TEST_F(GameFlowTest, NegativeStoredGoldStartsFromZeroWithWarning) {
+    Settings::SetInt(SaveKey::IsFirstLoad, 1);
+    Settings::SetInt(SaveKey::CurrentGold, -5);
+    GameManager* gm = Launch(3);
+    EXPECT_TRUE(LoggedAt(LogType::Warning, "stored CurrentGold -5 is below 0; starting from 0"));
+    EXPECT_EQ(gm->gold, 0);
+    EXPECT_EQ(Settings::GetInt(SaveKey::CurrentGold, -1), 0) << "and the healed value is stored";
+    EXPECT_EQ(GoldText(MainMenuPanel::Instance()), "0");
+}
+
 TEST_F(GameFlowTest, StoredLevelOutsideTheTableLoadsRowZeroWithWarning) {
     Settings::SetInt(SaveKey::CurrentLevel, 7);
     GameManager* gm = Launch(3);

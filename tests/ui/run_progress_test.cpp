@@ -141,4 +141,35 @@ TEST_F(RunProgressTest, HiddenOnAPuzzleAndBeforeTheTapAndStartsAfreshAfterNextLe
     world->DestroyAll();
 }
 
+TEST_F(RunProgressTest, TheFightAndBossLabelsNeverTouchOnAnyRunnerLevel) {
+    Launch(0);
+    GameManager* gm = GameManager::Instance();
+    const int rows = (int)gm->sceneSheet->Table.size();
+    int runners = 0;
+    for (int row = 0; row < rows; ++row) {
+        ASSERT_EQ(gm->curLevel, row);
+        TapToStart();
+        StepFrames(2);
+        if (Bar()->shown() && Bar()->battleMark->gameObject()->activeSelf()) {
+            ++runners;
+            auto label = [](const Ref<RectTransform>& mark) {
+                return mark->transform()->GetChild(0)->GetComponent<RectTransform>()->GetScreenRect();
+            };
+            const Rect fight = label(Bar()->battleMark), boss = label(Bar()->bossMark);
+            EXPECT_LT(fight.x + fight.width, boss.x) << gm->sceneSheet->LevelName(row);
+        }
+        if (auto* blocks = Manager::BlockManager::Instance(); blocks && !Bar()->shown()) {
+            for (auto& b : blocks->blockRollers) b->isRotateRightPosition = true;
+            blocks->CheckAllBlockIsRotateRight();
+        } else {
+            gm->LevelVictory();
+        }
+        StepFrames(2);
+        UI::Panel::VictoryPanel::Instance()->OnNextLevelClicked();
+        StepSeconds(0.5);
+    }
+    EXPECT_GT(runners, 10) << "most runner levels fight a squad on the way";
+    world->DestroyAll();
+}
+
 }  // namespace
