@@ -1,6 +1,7 @@
 #include "ui/PanelClearance.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/render/Camera.h"
 #include "ui/LevelPanels.h"
@@ -20,13 +21,49 @@ float PanelClearance::Clearance(const Rect& p, const std::vector<Rect>& shown, f
     return alpha;
 }
 
+namespace {
+
+// The panel's graphics seen through their groups, with their screen rects. Every plate asks in the
+// same frame, so the walk is kept while nothing it reads can have moved: the tree, the rects and
+// the canvases move the UI stamp, the groups' alphas move their own. A graphic's colour has no
+// stamp and is read afresh on every call.
+struct PanelSurvey {
+    const World* world = nullptr;
+    uint64_t frame = 0, ui = 0, groups = 0;
+    const Panel::GamePanel* panel = nullptr;
+    struct Seen {
+        const Graphic* graphic;
+        const RectTransform* rect;
+        std::optional<Rect> screen;  // measured the first time the graphic shows
+    };
+    std::vector<Seen> seen;
+};
+
+PanelSurvey& SurveyPanel(Panel::GamePanel* panel) {
+    static PanelSurvey survey;
+    const World* world = World::Current();
+    const uint64_t frame = world ? world->frameCount() : 0, ui = CurrentUiStamp(), groups = CanvasGroup::stamp();
+    if (survey.world == world && survey.frame == frame && survey.ui == ui && survey.groups == groups &&
+        survey.panel == panel)
+        return survey;
+    survey = PanelSurvey{world, frame, ui, groups, panel, {}};
+    for (Graphic* g : panel->GetComponentsInChildren<Graphic>())
+        if (CanvasGroup::EffectOn(g->gameObject()).alpha > 0.0f)
+            if (auto* rt = g->GetComponent<RectTransform>()) survey.seen.push_back({g, rt, std::nullopt});
+    return survey;
+}
+
+}  // namespace
+
 std::vector<Rect> PanelClearance::PanelRects() {
     std::vector<Rect> rects;
     Panel::GamePanel* panel = Panel::GamePanel::Instance();
     if (!panel || !panel->gameObject()->activeInHierarchy()) return rects;
-    for (Graphic* g : panel->GetComponentsInChildren<Graphic>())
-        if (CanvasGroup::EffectOn(g->gameObject()).alpha > 0.0f && g->color.a > 0.0f)
-            if (auto* rt = g->GetComponent<RectTransform>()) rects.push_back(rt->GetScreenRect());
+    for (PanelSurvey::Seen& s : SurveyPanel(panel).seen) {
+        if (s.graphic->color.a <= 0.0f) continue;
+        if (!s.screen) s.screen = s.rect->GetScreenRect();
+        rects.push_back(*s.screen);
+    }
     return rects;
 }
 
