@@ -38,12 +38,16 @@ add_custom_target(troopline_site DEPENDS ${PROJECT_BINARY_DIR}/site/index.html)
 # few shards, the level checker and the fuzz corpora under node, the same seeded bot run under
 # node and natively, and the browser smoke test against the site.
 if(TARGET troopline_tests)
-  set(WEB_NODE ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set(WEB_SHARDS 4)
+  # node itself, without the emulator's --no-experimental-fetch: the test scripts and
+  # playwright-core need node's fetch.
+  list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 WEB_NODE)
+  # One process, alone: under node every program has the same pid, and the tools' and the
+  # tests' scratch folders are named after it.
+  set(WEB_SHARDS 1)
   math(EXPR last "${WEB_SHARDS} - 1")
   foreach(i RANGE ${last})
     add_test(NAME web_suite_${i} COMMAND troopline_tests --gtest_brief=1)
-    set_tests_properties(web_suite_${i} PROPERTIES LABELS web TIMEOUT 1800
+    set_tests_properties(web_suite_${i} PROPERTIES LABELS web TIMEOUT 1800 RUN_SERIAL ON
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${WEB_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()
   set_tests_properties(check_shipped_levels PROPERTIES LABELS web)
@@ -56,6 +60,9 @@ if(TARGET troopline_tests)
   add_test(NAME web_same_seed_as_native COMMAND ${WEB_NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/same_seed.test.mjs)
   set_tests_properties(web_same_seed_as_native PROPERTIES LABELS web TIMEOUT 900
     ENVIRONMENT "TROOPLINE_NATIVE=${TROOPLINE_NATIVE_EXE};TROOPLINE_NODE_GAME=$<TARGET_FILE:troopline>;TROOPLINE_NODE=/usr/bin/node")
+  add_test(NAME web_replays_under_node COMMAND ${WEB_NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/replays.test.mjs)
+  set_tests_properties(web_replays_under_node PROPERTIES LABELS web TIMEOUT 600
+    ENVIRONMENT "TROOPLINE_NODE_GAME=$<TARGET_FILE:troopline>")
   add_test(NAME web_browser_smoke COMMAND ${WEB_NODE} --test ${PROJECT_SOURCE_DIR}/tests/web/smoke.test.mjs
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/web)
   set_tests_properties(web_browser_smoke PROPERTIES LABELS web TIMEOUT 900 RUN_SERIAL ON

@@ -44,6 +44,7 @@ TEST_F(AppProcess, HeadlessRunOverASmallSceneEndsCleanlyWithoutAnyDisplay) {
 }
 
 TEST_F(AppProcess, WithoutADisplayTheGameSaysSoInsteadOfRunningUnseen) {
+    TROOPLINE_SKIP_ON_WEB(kWebHasNoWindow);
     // No display and no driver asked for: SDL alone would fall back to drawing nowhere.
     auto r = RunTroopline({"--frames", "30", "--save-dir", saveDir, "--data-dir", Fixture("render")},
                           {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}}, dir);
@@ -58,6 +59,7 @@ TEST_F(AppProcess, WithoutADisplayTheGameSaysSoInsteadOfRunningUnseen) {
 }
 
 TEST_F(AppProcess, TheTerminalShowsTheTraceOnlyWithDebugWhileTheLogFileHasItAll) {
+    TROOPLINE_SKIP_ON_WEB("the node build is a release build: the kit's trace is written only in debug builds or with --debug");
     const std::string log = dir + "/run.log";
     auto quiet = RunTroopline({"--headless", "--frames", "60", "--save-dir", saveDir, "--log", log}, NoDisplay(), dir);
     ASSERT_EQ(quiet.exitCode, 0) << quiet.err;

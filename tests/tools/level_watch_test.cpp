@@ -152,6 +152,7 @@ TEST_F(LevelWatchTest, APieceEditReachesEveryInstanceOfItInTheLevel) {
 }
 
 TEST_F(LevelWatchTest, ALevelTableEditPlaysWhatTheRowNowNames) {
+    TROOPLINE_SKIP_ON_WEB("emscripten keeps file times in whole seconds, so an edit of the same size within the second goes unseen");
     Start(1);
     ASSERT_NE(LevelInPlay()->name().find("Level2"), std::string::npos);
     const std::string file = res + "Data/LevelSceneData.json";

@@ -132,6 +132,7 @@ TEST_F(SimulateCommand, ALevelTheGameRefusesIsAnErrorRunAtOnceWithTheCheckersLin
 }
 
 TEST_F(SimulateCommand, LevelsGoByTheirNamesAndOneThatCannotBeMadeIsAnErrorNamingItsFile) {
+    TROOPLINE_SKIP_ON_WEB(kWebCannotSpawn);
     auto named = Simulate({"--levels", "Puzzle1-Level7", "--plan", "win", "--runs", "1"}, dir + "/named");
     ASSERT_EQ(named.exitCode, 0) << named.out << named.err;
     std::vector<SimRun> runs = ReadCsv(dir + "/named/simulation.csv");
