@@ -31,9 +31,10 @@ struct PanelSurvey {
     const World* world = nullptr;
     uint64_t frame = 0, ui = 0, groups = 0;
     const Panel::GamePanel* panel = nullptr;
+    // Weak references: a graphic destroyed between two plates' asks is skipped, never read.
     struct Seen {
-        const Graphic* graphic;
-        const RectTransform* rect;
+        Ref<Graphic> graphic;
+        Ref<RectTransform> rect;
         std::optional<Rect> screen;  // measured the first time the graphic shows
     };
     std::vector<Seen> seen;
@@ -60,8 +61,10 @@ std::vector<Rect> PanelClearance::PanelRects() {
     Panel::GamePanel* panel = Panel::GamePanel::Instance();
     if (!panel || !panel->gameObject()->activeInHierarchy()) return rects;
     for (PanelSurvey::Seen& s : SurveyPanel(panel).seen) {
-        if (s.graphic->color.a <= 0.0f) continue;
-        if (!s.screen) s.screen = s.rect->GetScreenRect();
+        const Graphic* g = s.graphic.get();
+        const RectTransform* rt = s.rect.get();
+        if (!g || !rt || g->color.a <= 0.0f) continue;
+        if (!s.screen) s.screen = rt->GetScreenRect();
         rects.push_back(*s.screen);
     }
     return rects;

@@ -1,6 +1,9 @@
 // How much of a floating plate shows beside what the game panel shows on the screen.
 #include <gtest/gtest.h>
 
+#include "LaunchedGame.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
 #include "ui/PanelClearance.h"
 
 namespace {
@@ -31,6 +34,28 @@ TEST(PanelClearance, ThePlateFadesInAsItsGapToTheNearestTextGrows) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(PanelClearance::Clearance(c.plate, c.texts, c.margin), c.alpha, 1e-4f) << c.what;
+}
+
+class PanelRectsTest : public testing_support::LaunchedGame {};
+
+// The plates of one frame share one look at the panel: a graphic destroyed between two plates'
+// asks (switched off first, so nothing else marks the panel changed) is left out, never read.
+TEST_F(PanelRectsTest, AGraphicDestroyedBetweenTwoAsksOfOneFrameIsLeftOut) {
+    Launch(0);
+    TapToStart();
+    StepFrames(2);
+    auto* panel = Scripts::TamskGameKit::UI::Panel::GamePanel::Instance();
+    ASSERT_NE(panel, nullptr);
+    engine::Graphic* shown = nullptr;
+    for (engine::Graphic* g : panel->GetComponentsInChildren<engine::Graphic>())
+        if (g->color.a > 0 && engine::CanvasGroup::EffectOn(g->gameObject()).alpha > 0) shown = g;
+    ASSERT_NE(shown, nullptr);
+    shown->set_enabled(false);
+    const size_t before = PanelClearance::PanelRects().size();
+    ASSERT_GT(before, 0u);
+    engine::DestroyImmediate(shown);
+    EXPECT_EQ(PanelClearance::PanelRects().size(), before - 1);
+    world->DestroyAll();
 }
 
 }  // namespace
