@@ -56,15 +56,40 @@ def openssl(*args):
     subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
+# A phone that trusts the local CA trusts whatever its key signs, so the CA may only vouch for
+# this machine and the private network: loopback, private IPv4 ranges, localhost and .local names.
+CA_NAME_CONSTRAINTS = ("nameConstraints=critical,permitted;IP:127.0.0.0/255.0.0.0,permitted;IP:10.0.0.0/255.0.0.0,"
+                       "permitted;IP:172.16.0.0/255.240.0.0,permitted;IP:192.168.0.0/255.255.0.0,"
+                       "permitted;DNS:localhost,permitted;DNS:.local")
+
+
+def private_name(name):
+    if is_ip(name):
+        ip = ipaddress.ip_address(name)
+        return ip.version == 4 and (ip.is_loopback or ip.is_private) and not ip.is_link_local
+    return name == "localhost" or name.endswith(".local")
+
+
 def certificate(folder, names):
     """A local CA (kept) and a server certificate for `names` (remade when they change)."""
+    outside = [n for n in names if not private_name(n)]
+    if outside:
+        sys.exit(f"serve_web: the local certificate authority only signs this machine's and the private "
+                 f"network's names; {', '.join(outside)} is outside them")
     folder.mkdir(parents=True, exist_ok=True)
     folder.chmod(0o700)
     ca_key, ca_crt = folder / "ca.key", folder / "ca.crt"
+    if ca_crt.exists() and "Name Constraints" not in subprocess.run(
+            ["openssl", "x509", "-in", str(ca_crt), "-noout", "-text"], capture_output=True, text=True).stdout:
+        print(f"serve_web: replacing {ca_crt}, made without name constraints; trust the new one on the phone",
+              flush=True)
+        ca_crt.unlink()
+        (folder / "server.crt").unlink(missing_ok=True)
     if not ca_crt.exists():
         openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "825", "-keyout", str(ca_key),
                 "-out", str(ca_crt), "-subj", "/CN=Troopline local test CA",
-                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign")
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign",
+                "-addext", CA_NAME_CONSTRAINTS)
     key, crt, names_file = folder / "server.key", folder / "server.crt", folder / "server.names"
     wanted = ",".join(names)
     if not crt.exists() or not names_file.exists() or names_file.read_text() != wanted:
