@@ -6,6 +6,10 @@
 
 #include "SDL.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace app {
 
 AudioRing::AudioRing(int capacityFrames) : buf_(2 * (size_t)std::max(capacityFrames, 1)), capacity_(std::max(capacityFrames, 1)) {}
@@ -184,6 +188,13 @@ bool WavFileOutput::Close() {
 
 // ---- haptics ---------------------------------------------------------------------------------
 
+#ifdef __EMSCRIPTEN__
+// The browser's vibration (Android browsers have it, iOS Safari not); it needs the first tap, which
+// every run has before its first pulse.
+EM_JS(int, troopline_can_vibrate, (), { return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0; });
+EM_JS(void, troopline_vibrate, (int ms), { try { navigator.vibrate(ms); } catch (e) {} });
+#endif
+
 SdlHaptics::~SdlHaptics() {
     if (haptic_) {
         SDL_HapticClose(static_cast<SDL_Haptic*>(haptic_));
@@ -192,6 +203,9 @@ SdlHaptics::~SdlHaptics() {
 }
 
 bool SdlHaptics::Open() {
+#ifdef __EMSCRIPTEN__
+    return troopline_can_vibrate() != 0;
+#endif
     if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return false;
     SDL_Haptic* h = SDL_NumHaptics() > 0 ? SDL_HapticOpen(0) : nullptr;
     if (!h || SDL_HapticRumbleInit(h) != 0) {
@@ -204,6 +218,10 @@ bool SdlHaptics::Open() {
 }
 
 void SdlHaptics::Pulse(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+    troopline_vibrate(milliseconds);
+    return;
+#endif
     if (haptic_) SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(haptic_), 0.6f, (Uint32)milliseconds);
 }
 

@@ -84,8 +84,8 @@ private:
     std::vector<int16_t> pcm_;
 };
 
-// Vibration through SDL's first haptic device, where there is one (a phone, a rumble pad). The
-// web build maps the same pulses to the browser's navigator.vibrate in its own HapticsOutput.
+// Vibration through SDL's first haptic device, where there is one (a phone, a rumble pad); in the
+// web build through the browser's navigator.vibrate, where the page has it.
 class SdlHaptics : public engine::HapticsOutput {
 public:
     ~SdlHaptics() override;
