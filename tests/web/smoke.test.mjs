@@ -149,6 +149,15 @@ before(async () => {
   context = await browser.newContext({
     viewport: { width: WIDTH, height: HEIGHT }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
   });
+  // The pulses the game asks of the browser's vibration, recorded on every page.
+  await context.addInitScript(() => {
+    const vibrate = navigator.vibrate ? navigator.vibrate.bind(navigator) : () => true;
+    window.trooplinePulses = [];
+    navigator.vibrate = (pattern) => {
+      window.trooplinePulses.push(pattern);
+      return vibrate(pattern);
+    };
+  });
   await openPage();
 });
 
@@ -218,6 +227,9 @@ test('the bot wins a level and the progress is stored in IndexedDB', async () =>
   assert.ok(values, 'settings.json reached IndexedDB');
   assert.equal(values.CurrentGold.int, 100);
   assert.equal(values.CurrentLevel.int, 1);
+  const pulses = await page.evaluate(() => window.trooplinePulses);
+  console.log(`# vibration: ${pulses.length} pulses (${pulses.join(', ')} ms)`);
+  assert.ok(pulses.includes(60), 'the victory asked the browser for its pulse');
 });
 
 test('a reload keeps the progress', async () => {
