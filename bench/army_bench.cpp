@@ -51,27 +51,10 @@ void BM_ArmyLevel_Soldiers(benchmark::State& state) {
     state.counters["frame_us"] = wall / double(frames) * 1e6;
     state.counters["us_per_soldier"] = (wall - wallEmpty) / double(frames) / n * 1e6;
     state.counters["realtime_x"] = double(frames) * kFrame / wall;
+    level.world->MakeCurrent();
+    state.counters["contacts"] = double(level.world->GetSystem<PhysicsSystem>().contactCount());
 }
 BENCHMARK(BM_ArmyLevel_Soldiers)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMicrosecond);
-
-void BM_LevelFrames_Army100_vs_NoArmy(benchmark::State& state) {
-    ArmyLevel empty(0), full(100);
-    double tEmpty = 0, tFull = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        tEmpty += empty.Step();
-        tFull += full.Step();
-        ++frames;
-    }
-    state.counters["army_simulated_s_per_wall_s"] = double(frames) * kFrame / tFull;
-    state.counters["no_army_simulated_s_per_wall_s"] = double(frames) * kFrame / tEmpty;
-    state.counters["frame_us_no_army"] = tEmpty / double(frames) * 1e6;
-    state.counters["frame_us_army100"] = tFull / double(frames) * 1e6;
-    state.counters["us_per_soldier_per_frame"] = (tFull - tEmpty) / double(frames) / 100.0 * 1e6;
-    full.world->MakeCurrent();
-    state.counters["contacts"] = double(full.world->GetSystem<PhysicsSystem>().contactCount());
-}
-BENCHMARK(BM_LevelFrames_Army100_vs_NoArmy)->Unit(benchmark::kMicrosecond);
 
 // One stray walking into its partner in a 50-soldier army, beside the same number of frames in
 // which nothing merges; the difference is what the merge costs.

@@ -27,6 +27,10 @@ protected:
     // Starts the game at level row `row` (0: Level 1) and waits out the start panel's show clip.
     void Launch(int row = 0) {
         engine::Settings::SetInt("CurrentLevel", row);
+        LaunchStored();
+    }
+    // Starts the game on what the settings hold, as a relaunch does.
+    void LaunchStored() {
         world->GetSystem<engine::PhysicsSystem>();
         world->GetSystem<engine::EventSystem>();
         ASSERT_NE(tools::LoadStartScene(*world), nullptr) << engine::Resources::lastError();

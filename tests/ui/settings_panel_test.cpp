@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "TestWorld.h"
+#include "LaunchedGame.h"
 #include "flow/GameManager.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/data/Settings.h"
@@ -25,41 +25,13 @@ using UI::Panel::VictoryPanel;
 
 namespace {
 
-class SettingsPanelTest : public testing_support::TestWorld {
+class SettingsPanelTest : public testing_support::LaunchedGame {
 protected:
     void SetUp() override {
-        TestWorld::SetUp();
-        tools::RegisterAllTypes();
-        Launch();
+        LaunchedGame::SetUp();
+        LaunchStored();
     }
-    void Launch() {
-        world->GetSystem<PhysicsSystem>();
-        world->GetSystem<EventSystem>();
-        ASSERT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
-        StepSeconds(0.5);  // the start panel's show clip
-        ASSERT_NE(GameManager::Instance(), nullptr);
-    }
-    // A press and release in the middle of the named object's screen rectangle.
-    void ClickOn(const std::string& name) {
-        GameObject* go = nullptr;
-        for (RectTransform* r : world->FindObjectsOfType<RectTransform>())
-            if (r->gameObject()->name() == name) go = r->gameObject();
-        ASSERT_NE(go, nullptr) << name;
-        const Rect r = go->GetComponent<RectTransform>()->GetScreenRect();
-        Click({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
-        StepFrames(1);
-    }
-    // What the player sees of the panels: the stack, and each panel's and group's state.
-    std::string Shown() {
-        std::ostringstream s;
-        for (const auto& p : Manager::PanelManager::Instance().panels) s << (p ? p->name() : "gone") << " ";
-        s << "|";
-        for (CanvasGroup* g : world->FindObjectsOfType<CanvasGroup>(true))
-            if (!g->GetComponentInParent<SettingsPanel>())  // the pop-up itself, made on first opening
-            s << " " << g->gameObject()->name() << ":" << g->gameObject()->activeInHierarchy() << "/" << g->alpha() << "/"
-              << g->interactable() << "/" << g->blocksRaycasts();
-        return s.str();
-    }
+    std::string Shown() { return LaunchedGame::Shown<SettingsPanel>(); }
     SettingsPanel* Panel() { return SettingsPanel::Instance(); }
     std::string Label(const Ref<Text>& t) { return t ? t->text : "(none)"; }
 };
@@ -133,7 +105,7 @@ TEST_F(SettingsPanelTest, SwitchesAreStoredAppliedAtOnceAndKeptAcrossARestart) {
 
     world->DestroyAll();
     ReopenWorld();
-    Launch();
+    LaunchStored();
     AudioSystem& again = world->GetSystem<AudioSystem>();
     EXPECT_TRUE(again.soundOn());
     EXPECT_FALSE(again.musicOn());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TestWorld.h"
+#include "LaunchedGame.h"
 #include "army/ModelParent.h"
 #include "flow/GameManager.h"
 #include "flow/SaveKey.h"
@@ -60,21 +60,17 @@ TEST(VictoryStars, FromTheKeptShareOfTheArmyOrThePuzzlesUndos) {
         EXPECT_EQ(c.puzzle ? UI::StarsForPuzzle(c.undos) : UI::StarsForKeptShare(c.kept, c.peak), c.stars) << c.what;
 }
 
-class VictoryCardTest : public testing_support::TestWorld {
+class VictoryCardTest : public testing_support::LaunchedGame {
 protected:
     void SetUp() override {
-        TestWorld::SetUp();
+        LaunchedGame::SetUp();
         Debug::isDebugBuild = true;  // the kit's lines (the reward, the countdown) are diagnostics
-        tools::RegisterAllTypes();
         Launch();
     }
+    // Starts the game on what the settings hold, as a relaunch does.
     void Launch() {
-        world->GetSystem<PhysicsSystem>();
-        world->GetSystem<EventSystem>();
-        ASSERT_NE(tools::LoadStartScene(*world), nullptr) << Resources::lastError();
-        StepSeconds(0.5);  // the start panel's show clip
+        LaunchStored();
         gm = GameManager::Instance();
-        ASSERT_NE(gm, nullptr);
     }
     // Taps start and wins at once, the army having come through with `kept` of its biggest `peak`.
     VictoryPanel* WinWithArmy(int kept, int peak) {
@@ -91,23 +87,24 @@ protected:
         EXPECT_NE(VictoryPanel::Instance(), nullptr);
         return VictoryPanel::Instance();
     }
-    GameObject* Named(const std::string& name) {
+    // Any object of the name, shown or not (the base's Named finds only active ones).
+    GameObject* NamedAny(const std::string& name) {
         for (RectTransform* r : world->FindObjectsOfType<RectTransform>(true))
             if (r->gameObject()->name() == name) return r->gameObject();
         return nullptr;
     }
     bool Shown(const std::string& name) {
-        GameObject* go = Named(name);
+        GameObject* go = NamedAny(name);
         return go && go->activeInHierarchy();
     }
     std::string TextOf(const std::string& name) {
-        GameObject* go = Named(name);
+        GameObject* go = NamedAny(name);
         Text* t = go ? go->GetComponent<Text>() : nullptr;
         return t ? t->text : "(none)";
     }
-    // A press and release where a player sees the named object.
+    // A press and release where the named object stands, shown or not (a hidden button must do nothing).
     void ClickOn(const std::string& name) {
-        GameObject* go = Named(name);
+        GameObject* go = NamedAny(name);
         ASSERT_NE(go, nullptr) << name;
         const Rect r = go->GetComponent<RectTransform>()->GetScreenRect();
         Click({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
